@@ -1,0 +1,134 @@
+// A simulated PC for the tests: screen, BIOS cursor, keyboard, handles 0 and
+// 1, DOS version and memory answers, break checking, handlers, clock, disk,
+// environment and fault injection. It implements plat:: (platform.h) on
+// plain memory; tests set it up, run a program body on it and read it back.
+//
+// Ending the program (plat::exit_program) throws sim::Exit, which sim::run
+// catches, so a test gets control back after every end.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_disk.h"
+#include "runtime/runtime.h"
+
+namespace sim {
+
+struct Exit {
+    uint8_t code;
+};
+
+// Services that the fault injection can name.
+enum class Call : uint8_t {
+    Version, PlaceStack, BodyStack, FloatingPoint, ResizeMemory, DeviceInfo,
+    CurrentDrive, CurrentDirectory, FreeSpace, Create, Open, Close, Seek, Read, Write,
+    ExtendedError, SetDate, GetDate,
+};
+const char* call_name(Call c);
+
+struct Screen {
+    int rows = 25;
+    int columns = 80;
+    std::vector<uint8_t> chars;   // rows * columns, row-major
+    std::vector<uint8_t> attrs;
+    int cursor_row = 0;           // BIOS cursor, 0-based
+    int cursor_column = 0;
+    uint16_t cursor_shape = 0x0607;
+    uint8_t video_mode = 3;       // 3 = 80-column colour text; 1 = 40 columns; 4+ graphics
+    int mode_sets = 0;            // calls of set_video_mode
+    int bells = 0;
+    int scrolls = 0;              // scroll_up calls
+    int cell_runs = 0;            // put_cells calls
+
+    uint8_t ch(int row, int column) const { return chars[row * columns + column]; }
+    uint8_t attr(int row, int column) const { return attrs[row * columns + column]; }
+};
+
+struct PC {
+    Screen screen;
+
+    // Handles 0 and 1: the console, or a byte buffer (redirected).
+    bool stdin_redirected = false;
+    bool stdout_redirected = false;
+    std::string stdin_bytes;          // what a redirected standard input holds
+    size_t stdin_pos = 0;
+    std::string stdout_bytes;         // what reached a redirected standard output
+    bool stdout_write_fails = false;  // writes to handle 1 are refused
+
+    // Keyboard: each entry scan << 8 | character, as INT 16h gives them.
+    std::deque<uint16_t> keys;
+    bool enhanced_keyboard = true;
+    int keyboard_flushes = 0;
+    // Called when a key is awaited and none is queued; it may queue some.
+    // Without one, or when it queues nothing, the wait ends the run with
+    // sim::Exit{0xEE} (a test that forgot a key must not hang).
+    std::function<void()> on_key_wait;
+
+    // DOS
+    uint16_t version = 0x0500;
+    bool stack_fits = true;
+    bool body_stack_fits = true;
+    bool fp_ready = true;
+    // Answers of the two resizes at start-up: first the request for all
+    // memory, then the request for the largest size.
+    uint16_t grow_all_error = 8;      // ERR_NOT_ENOUGH_MEMORY, as DOS answers
+    uint16_t largest = 0x8000;
+    uint16_t grow_largest_error = 0;
+    std::vector<uint16_t> resize_requests;
+    uint8_t break_check = 1;          // the platform's setting
+    bool handlers_taken = false;      // the frame's handlers are in place
+    int handler_takeovers = 0;
+    int handler_givebacks = 0;
+    bool machine_set_up = false;
+
+    // Clock
+    uint16_t year = 1994;
+    uint8_t month = 3, day = 15;
+    // After this many get_date calls the clock passes midnight to the next
+    // day (0 = never).
+    int midnight_after_reads = 0;
+    int date_reads = 0;
+    bool refuse_set_date = false;     // the platform refuses every date
+    std::vector<std::string> dates_set;  // "YYYY-MM-DD", in order
+
+    // Environment: NAME=value strings.
+    std::vector<std::string> environment;
+    std::string environment_block;    // built from `environment` at run
+
+    Disk disk;
+
+    // Fault injection: the N-th fallible platform call (counted from 1, over
+    // every service that answers an error) fails with `fault_error`.
+    long fail_call = 0;
+    uint16_t fault_error = 31;
+    long fallible_calls = 0;
+    // Every platform call that can fail, in order, e.g. "free_space(3)".
+    std::vector<std::string> calls;
+
+    // Outcome
+    bool exited = false;
+    uint8_t exit_code = 0;
+};
+
+// The one simulated PC; reset() gives a fresh 25 x 80 one.
+PC& pc();
+void reset(int rows = 25, int columns = 80);
+
+// Run a program on the simulated PC; answers its exit code.
+uint8_t run(const rt::Program& program);
+// Run a body given as a function, with the module name "TEST    ".
+uint8_t run(void (*body)(), const char* module_name = "TEST    ");
+
+// A row of the screen as text, 1-based, trailing blanks removed.
+std::string row(int row);
+// All rows joined with '\n', trailing empty rows removed.
+std::string screen_text();
+
+// Used by the sim's services: counts a fallible call, logs it, and answers
+// the injected error when this is the call to fail (0 otherwise).
+uint16_t fault(Call call, const std::string& description);
+
+}  // namespace sim

@@ -1,0 +1,98 @@
+// The run-time support shared by both programs: program frame and run-time
+// errors, console output, the year file and its channels.
+//
+// A program body runs once inside the frame and never returns to it: it ends
+// with end_program, or a run-time error ends it. No operation returns an
+// error to its caller.
+//
+// Freestanding: no heap, no exceptions, no RTTI, no library calls.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+namespace rt {
+
+// A byte string in code page 437 ("\x82" is e acute, "\x85" a grave). It
+// only points at bytes that live elsewhere.
+struct Text {
+    const uint8_t* bytes;
+    uint16_t length;
+};
+
+// A text from a string literal: T("ann\x82" "e").
+template <size_t N>
+constexpr Text T(const char (&s)[N]) {
+    return Text{reinterpret_cast<const uint8_t*>(s), static_cast<uint16_t>(N - 1)};
+}
+inline Text text_of(const uint8_t* bytes, uint16_t length) { return Text{bytes, length}; }
+
+// A text field of fixed width W: exactly W bytes, no length, no terminator.
+// It starts as W bytes 0x00. Assigning a text copies at most W bytes and pads
+// with blanks.
+template <int W>
+struct FixedText {
+    uint8_t bytes[W] = {};
+
+    void assign(Text t) {
+        for (int i = 0; i < W; ++i) bytes[i] = i < t.length ? t.bytes[i] : 0x20;
+    }
+    Text text() const { return Text{bytes, static_cast<uint16_t>(W)}; }
+};
+
+// ---- program frame --------------------------------------------------------
+
+struct Program {
+    const char* module_name;   // exactly eight characters, blank-padded
+    void (*body)();            // runs once; never returns
+    bool uses_floating_point;  // the year entry program readies its arithmetic
+};
+
+// Starts the program: start-up, then the body, then one of the three ends.
+// Called by the platform's entry point. Never returns.
+[[noreturn]] void run_program(const Program& program);
+
+[[noreturn]] void end_program();
+[[noreturn]] void break_program();
+// Reports the error and ends the program, unless an error hook takes it; then
+// it returns to its caller.
+void raise_error(uint8_t number);
+
+// Handler that takes an error's number and class while it is set.
+using ErrorHook = void (*)(uint8_t number, uint8_t error_class);
+void set_error_hook(ErrorHook hook);  // nullptr clears it
+
+// ---- console output -------------------------------------------------------
+
+void clear_screen(int mode = -1);
+void print_text(Text text);
+void print_line(Text text);
+void write_text(Text text);
+void end_line();
+void write_message(uint8_t number, uint8_t error_class);
+
+// ---- year file and channels -----------------------------------------------
+
+void open_binary(Text name, int channel);
+void put_field_bytes(int channel, int32_t position, const uint8_t* bytes, uint16_t width);
+void get_field_bytes(int channel, int32_t position, uint8_t* bytes, uint16_t width);
+void close_channels(const int* channels, int count);  // count 0 closes all
+
+template <int W>
+inline void put_field(int channel, int32_t position, const FixedText<W>& field) {
+    put_field_bytes(channel, position, field.bytes, W);
+}
+template <int W>
+inline void get_field(int channel, int32_t position, FixedText<W>& field) {
+    get_field_bytes(channel, position, field.bytes, W);
+}
+inline void close_channel() { close_channels(nullptr, 0); }
+inline void close_channel(int channel) { close_channels(&channel, 1); }
+
+// ---- system date ------------------------------------------------------------
+
+// The platform's set-date service, refusing exactly what MS-DOS refuses
+// (year outside 1980-2099, month outside 1-12, day 0, a day past the end of
+// its month) before the platform is asked. True when the date was set.
+bool set_system_date(uint16_t year, uint8_t month, uint8_t day);
+
+}  // namespace rt

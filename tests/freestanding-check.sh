@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Compiles every portable source (runtime/, quorvel/, zovez/) as the real-mode
+# DOS build does, links them into one relocatable object, and fails when that
+# object needs anything but the platform services and the four memory
+# functions the DOS start-up provides: no heap, no exceptions, no RTTI, no
+# libstdc++ and no libgcc (64-bit division) may creep in.
+set -euo pipefail
+top=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+flags=(-m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -nostdlib
+       -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
+       -Wall -Wextra -Werror -I"$top")
+objs=()
+shopt -s nullglob
+for src in "$top"/runtime/*.cpp "$top"/quorvel/*.cpp "$top"/zovez/*.cpp; do
+  obj="$out/$(basename "$(dirname "$src")")_$(basename "$src" .cpp).o"
+  g++ "${flags[@]}" -c "$src" -o "$obj"
+  objs+=("$obj")
+done
+[ ${#objs[@]} -gt 0 ] || { echo "no portable sources found"; exit 1; }
+ld -m elf_i386 -r -o "$out/all.o" "${objs[@]}"
+bad=$(nm -u -C "$out/all.o" | awk '{print $2" "$3" "$4}' |
+      grep -Ev '^plat::|^(memcpy|memmove|memset|memcmp) *$|^rt_trap' || true)
+if [ -n "$bad" ]; then
+  echo "portable code needs symbols the DOS build does not have:"
+  echo "$bad"
+  exit 1
+fi
+for sect in .eh_frame .gcc_except_table; do
+  if objdump -h "$out/all.o" | grep -q " $sect "; then
+    echo "portable code has a $sect section"; exit 1
+  fi
+done
+echo "freestanding check: ${#objs[@]} portable sources compile and link for real mode"
