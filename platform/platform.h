@@ -167,7 +167,8 @@ bool set_date(uint16_t year, uint8_t month, uint8_t day);
 uint8_t current_drive();
 // AH=47h: current directory of a drive (0 = current drive, 1 = A:), without
 // the drive and without a leading or trailing backslash ("" for the root),
-// into a buffer of 64 bytes.
+// into a buffer of 64 bytes. (DOS never fills more; the run-time's buffer
+// holds 256, so a host with longer folder names may give up to 255.)
 uint16_t current_directory(uint8_t drive, char* buffer64);
 // AH=36h: free space of a drive (0 = current, 1 = A:): 0 when the drive is
 // there, ERR_INVALID_DRIVE when not, or a critical error.

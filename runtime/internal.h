@@ -23,17 +23,62 @@ void raise(uint8_t number, uint8_t error_class);
 bool stdin_redirected();
 bool stdout_redirected();
 uint16_t dos_version();   // as plat::dos_version() answered at start
+bool enhanced_keyboard(); // as the machine step found it at start
 
 // ---- console (console.cpp) --------------------------------------------------
 
-void console_start(bool stdout_redirected);  // start-up: find and ready the screen
-void console_end();                          // final steps: give the display back
+// Start-up: find and ready the screen, with the output route known so far.
+// The frame calls it before it has asked about standard output and fixes the
+// route afterwards with console_route.
+void console_start(bool stdout_redirected);
+void console_route(bool stdout_redirected);
+// Final steps: give the display back. Without place_cursor the displayed
+// cursor is left where the platform has it (after a start-up failure, whose
+// text the platform has just written there).
+void console_end(bool place_cursor = true);
 // The frame wrote CR LF through the direct console output: the cursor moves
 // down one row, without scrolling.
 void console_report_line_end();
 
+// For the line input: the screen, its cursor (1-based; the column can be
+// columns + 1, the pending wrap) and the function-key line on the bottom row.
+bool console_stream_mode();
+uint8_t console_rows();
+uint8_t console_columns();
+void console_get_cursor(uint8_t* row, uint8_t* column);
+// Moves the cursor, and the platform's cursor with it, inside the text window.
+void console_set_cursor(uint8_t row, uint8_t column);
+// Writes through the screen's character writer whatever the output route.
+void console_write_screen(Text text);
+bool function_key_line_shown();
+void show_function_key_line(bool shown);  // draws it, or blanks the bottom row
+
 // ---- channels (channels.cpp) ------------------------------------------------
 
+// Closes every open channel without raising: a refused close still frees
+// its channel. The ends of the program call it.
 void close_all_channels();
+
+// ---- platform errors (doserror.cpp) -----------------------------------------
+
+// What the channel code was asking the platform when it got an error code.
+enum class FileOp : uint8_t {
+    FreeSpace,  // the drive's free space, while the full name is built
+    Directory,  // the drive's current directory, likewise
+    Open,       // the first open of the existing file
+    Create,     // the create of a missing file
+    Reopen,     // the open that follows the create
+    Access,     // the end of the access fall-back; a refused read, write or close
+    Seek,       // setting the file position of a transfer
+};
+
+// The run-time error number for a platform error code (not 0) that an
+// operation met: disk faults and sharing violations the same everywhere, the
+// rest by the operation. May ask the platform for its extended error.
+uint8_t file_error(uint16_t code, FileOp op);
+
+// True for the error codes that abandon an operation at once: the critical
+// errors (19..31) and sharing or lock violations.
+bool is_disk_fault(uint16_t code);
 
 }  // namespace rt::detail

@@ -42,6 +42,8 @@ struct Screen {
     int bells = 0;
     int scrolls = 0;              // scroll_up calls
     int cell_runs = 0;            // put_cells calls
+    int cursor_sets = 0;          // set_cursor calls
+    int shape_sets = 0;           // set_cursor_shape calls
 
     uint8_t ch(int row, int column) const { return chars[row * columns + column]; }
     uint8_t attr(int row, int column) const { return attrs[row * columns + column]; }
@@ -57,11 +59,18 @@ struct PC {
     size_t stdin_pos = 0;
     std::string stdout_bytes;         // what reached a redirected standard output
     bool stdout_write_fails = false;  // writes to handle 1 are refused
+    // Device information words that a test forces for handles 0 and 1 (0:
+    // the console, 0x80D3, or a file, 0x0002, as redirected says); e.g.
+    // 0x8084 for a character device other than the console.
+    uint16_t stdin_device = 0;
+    uint16_t stdout_device = 0;
 
     // Keyboard: each entry scan << 8 | character, as INT 16h gives them.
     std::deque<uint16_t> keys;
     bool enhanced_keyboard = true;
     int keyboard_flushes = 0;
+    int key_waits = 0;                // keys awaited (wait_key, read_key)
+    int pauses = 0;                   // pause_ticks calls
     // Called when a key is awaited and none is queued; it may queue some.
     // Without one, or when it queues nothing, the wait ends the run with
     // sim::Exit{0xEE} (a test that forgot a key must not hang).
@@ -79,6 +88,8 @@ struct PC {
     uint16_t grow_largest_error = 0;
     std::vector<uint16_t> resize_requests;
     uint8_t break_check = 1;          // the platform's setting
+    int break_check_reads = 0;
+    int break_check_sets = 0;
     bool handlers_taken = false;      // the frame's handlers are in place
     int handler_takeovers = 0;
     int handler_givebacks = 0;
@@ -130,5 +141,14 @@ std::string screen_text();
 // Used by the sim's services: counts a fallible call, logs it, and answers
 // the injected error when this is the call to fail (0 otherwise).
 uint16_t fault(Call call, const std::string& description);
+
+// Handles 0 to 4 (standard input, output, error, auxiliary, printer), for
+// the file services' read_file and write_file: true when the handle was one
+// of them and has been served (*done and *error set), false for a file.
+// Standard output on the console writes as the BIOS teletype does; when
+// redirected, to stdout_bytes. Redirected standard input reads stdin_bytes;
+// on the console it reads characters of the keyboard queue.
+bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint16_t* done,
+                uint16_t* error);
 
 }  // namespace sim

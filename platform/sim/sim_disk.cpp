@@ -1,25 +1,320 @@
-// Placeholder until the simulated disk lands: one drive C: with its root and
-// file services that find nothing.
+// The simulated disk and the DOS file services on it. Every service that
+// can fail asks sim::fault() first, so a test can make any one of them fail.
+#include "platform/sim/sim_disk.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 
 namespace sim {
-Disk::Disk() { drives['C'].directories["\\"] = true; }
-void Disk::add_directory(const std::string&) {}
-void Disk::add_file(const std::string&, const std::string&, bool) {}
-const File* Disk::file(const std::string&) const { return nullptr; }
-int Disk::open_handles() const { return 0; }
+
+namespace {
+
+std::string canonical(std::string s) {
+    for (char& ch : s) {
+        if (ch == '/') ch = '\\';
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
+    }
+    return s;
+}
+
+std::string parent_of(const std::string& path) {
+    size_t cut = path.find_last_of('\\');
+    return cut == 0 || cut == std::string::npos ? std::string("\\") : path.substr(0, cut);
+}
+
+}  // namespace
+
+Place place_of(const Disk& disk, const std::string& name) {
+    std::string n = canonical(name);
+    Place p{disk.current_drive, ""};
+    if (n.size() >= 2 && n[1] == ':') {
+        p.drive = n[0];
+        n.erase(0, 2);
+    }
+    if (n.empty() || n[0] != '\\') {
+        auto d = disk.drives.find(p.drive);
+        std::string current = d == disk.drives.end() ? "" : d->second.current_directory;
+        n = (current.empty() ? "\\" : "\\" + canonical(current) + "\\") + n;
+    }
+    while (n.size() > 1 && n.back() == '\\') n.pop_back();
+    p.path = n;
+    return p;
+}
+
+Disk::Disk() { add_drive('C'); }
+
+Drive& Disk::add_drive(char letter) { return drives[letter]; }
+
+void Disk::add_directory(const std::string& full) {
+    Place p = place_of(*this, full);
+    Drive& d = add_drive(p.drive);
+    for (std::string path = p.path; path != "\\"; path = parent_of(path)) d.directories.insert(path);
+}
+
+void Disk::add_file(const std::string& full, const std::string& bytes, bool read_only) {
+    Place p = place_of(*this, full);
+    add_directory(std::string(1, p.drive) + ":" + parent_of(p.path));
+    drives[p.drive].files[p.path] = File{bytes, read_only};
+}
+
+const File* Disk::file(const std::string& full) const {
+    Place p = place_of(*this, full);
+    auto d = drives.find(p.drive);
+    if (d == drives.end()) return nullptr;
+    auto f = d->second.files.find(p.path);
+    return f == d->second.files.end() ? nullptr : &f->second;
+}
+
+bool Disk::has_directory(const std::string& full) const {
+    Place p = place_of(*this, full);
+    auto d = drives.find(p.drive);
+    return d != drives.end() && d->second.directories.count(p.path) != 0;
+}
+
+int Disk::open_handles() const {
+    return static_cast<int>(std::count_if(handles.begin(), handles.end(),
+                                          [](const Handle& h) { return h.open; }));
+}
+
 }  // namespace sim
 
 namespace plat {
-uint8_t current_drive() { return 2; }
-uint16_t current_directory(uint8_t, char* b) { b[0] = 0; return 0; }
-uint16_t free_space(uint8_t) { return 0; }
-uint16_t create_file(const char*, uint16_t, uint16_t*) { return ERR_ACCESS_DENIED; }
-uint16_t open_file(const char*, uint8_t, uint16_t*) { return ERR_PATH_NOT_FOUND; }
-uint16_t close_file(uint16_t) { return 0; }
-uint16_t seek_file(uint16_t, int32_t, uint8_t, uint32_t*) { return ERR_INVALID_HANDLE; }
-uint16_t read_file(uint16_t, void*, uint16_t, uint16_t* d) { *d = 0; return ERR_INVALID_HANDLE; }
-uint16_t write_file(uint16_t, const void*, uint16_t, uint16_t* d) { *d = 0; return ERR_INVALID_HANDLE; }
-uint16_t extended_error() { return 0; }
+
+namespace {
+
+using sim::Call;
+using sim::fault;
+
+sim::Disk& disk() { return sim::pc().disk; }
+
+// A failed service: its answer, and the extended error that follows it.
+uint16_t fail(uint16_t code, uint16_t extended = 0) {
+    sim::Disk& d = disk();
+    if (extended)
+        d.last_error = extended;
+    else
+        d.last_error = code == ERR_ACCESS_DENIED && d.sharing_error ? d.sharing_error : code;
+    return code;
+}
+
+sim::Drive* drive_of(uint8_t number) {
+    sim::Disk& d = disk();
+    char letter = number == 0 ? d.current_drive : static_cast<char>('A' + number - 1);
+    auto it = d.drives.find(letter);
+    return it == d.drives.end() ? nullptr : &it->second;
+}
+
+sim::Handle* handle_of(uint16_t handle) {
+    sim::Disk& d = disk();
+    size_t index = handle - 5u;
+    if (handle < 5 || index >= d.handles.size() || !d.handles[index].open) return nullptr;
+    return &d.handles[index];
+}
+
+sim::File* file_of(const sim::Handle& h) {
+    auto& drives = disk().drives;
+    auto d = drives.find(static_cast<char>(h.drive));
+    if (d == drives.end()) return nullptr;
+    auto f = d->second.files.find(h.path);
+    return f == d->second.files.end() ? nullptr : &f->second;
+}
+
+// The lowest free handle from 5 on, or 0 when the platform has none left.
+uint16_t new_handle(const sim::Place& p, uint8_t access) {
+    sim::Disk& d = disk();
+    if (d.open_handles() >= d.max_open) return 0;
+    size_t index = 0;
+    while (index < d.handles.size() && d.handles[index].open) ++index;
+    if (index == d.handles.size()) d.handles.emplace_back();
+    d.handles[index] = sim::Handle{p.drive, p.path, access, 0, true};
+    return static_cast<uint16_t>(index + 5);
+}
+
+std::string describe(const char* service, const std::string& arguments) {
+    return std::string(service) + "(" + arguments + ")";
+}
+
+// What open and create check alike: the drive, its fault, a handle to
+// give, the directory. Answers 0 when the name may be served.
+uint16_t check_name(const sim::Place& p, sim::Drive** drive) {
+    sim::Disk& d = disk();
+    auto it = d.drives.find(p.drive);
+    if (it == d.drives.end()) return fail(ERR_PATH_NOT_FOUND);
+    *drive = &it->second;
+    if ((*drive)->fault) return fail((*drive)->fault);
+    if (d.open_handles() >= d.max_open) return fail(ERR_TOO_MANY_OPEN);
+    if (!(*drive)->directories.count(sim::parent_of(p.path))) return fail(ERR_PATH_NOT_FOUND);
+    if ((*drive)->directories.count(p.path)) return fail(ERR_ACCESS_DENIED);
+    return 0;
+}
+
+}  // namespace
+
+uint8_t current_drive() {
+    (void)fault(Call::CurrentDrive, "current_drive()");  // cannot fail
+    return static_cast<uint8_t>(disk().current_drive - 'A');
+}
+
+uint16_t current_directory(uint8_t drive, char* buffer64) {
+    if (uint16_t e = fault(Call::CurrentDirectory, describe("current_directory", std::to_string(drive))))
+        return fail(e);
+    sim::Drive* d = drive_of(drive);
+    if (!d) return fail(ERR_INVALID_DRIVE);
+    std::string dir = d->current_directory.substr(0, 63);
+    std::memcpy(buffer64, dir.c_str(), dir.size() + 1);
+    return ERR_NONE;
+}
+
+uint16_t free_space(uint8_t drive) {
+    if (uint16_t e = fault(Call::FreeSpace, describe("free_space", std::to_string(drive))))
+        return fail(e);
+    sim::Drive* d = drive_of(drive);
+    if (!d) return fail(ERR_INVALID_DRIVE);
+    if (d->fault) return fail(d->fault);
+    return ERR_NONE;
+}
+
+uint16_t create_file(const char* name, uint16_t attributes, uint16_t* handle) {
+    if (uint16_t e = fault(Call::Create, describe("create_file", std::string(name) + "," +
+                                                                    std::to_string(attributes))))
+        return fail(e);
+    sim::Disk& d = disk();
+    auto forced = d.create_error.find(sim::canonical(name));
+    if (forced != d.create_error.end()) return fail(forced->second);
+    sim::Place p = sim::place_of(d, name);
+    sim::Drive* drive = nullptr;
+    if (uint16_t e = check_name(p, &drive)) return e;
+    auto f = drive->files.find(p.path);
+    if (f != drive->files.end()) {
+        if (f->second.read_only) return fail(ERR_ACCESS_DENIED);
+        drive->free_bytes += static_cast<long>(f->second.bytes.size());
+        f->second.bytes.clear();
+        f->second.read_only = attributes & 1;
+    } else {
+        if (drive->directory_full) return fail(ERR_ACCESS_DENIED, ERR_CANNOT_MAKE);
+        drive->files[p.path] = sim::File{"", (attributes & 1) != 0};
+    }
+    ++d.creates;
+    *handle = new_handle(p, 2);
+    return ERR_NONE;
+}
+
+uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
+    if (uint16_t e = fault(Call::Open, describe("open_file", std::string(name) + "," +
+                                                                std::to_string(mode))))
+        return fail(e);
+    sim::Disk& d = disk();
+    sim::Place p = sim::place_of(d, name);
+    sim::Drive* drive = nullptr;
+    if (uint16_t e = check_name(p, &drive)) return e;
+    auto f = drive->files.find(p.path);
+    if (f == drive->files.end()) return fail(ERR_FILE_NOT_FOUND);
+    auto forced = d.open_error.find(sim::canonical(name));
+    if (forced != d.open_error.end()) return fail(forced->second);
+    uint8_t access = mode & 7;
+    if (access > 2) return fail(ERR_INVALID_FUNCTION);
+    if (f->second.read_only && access != 0) return fail(ERR_ACCESS_DENIED);
+    *handle = new_handle(p, access);
+    return ERR_NONE;
+}
+
+uint16_t close_file(uint16_t handle) {
+    uint16_t e = fault(Call::Close, describe("close_file", std::to_string(handle)));
+    sim::Handle* h = handle_of(handle);
+    if (!h) return fail(e ? e : static_cast<uint16_t>(ERR_INVALID_HANDLE));
+    h->open = false;
+    if (e) return fail(e);
+    if (disk().close_error) return fail(disk().close_error);
+    if (uint16_t f = disk().drives[static_cast<char>(h->drive)].fault) return fail(f);
+    return ERR_NONE;
+}
+
+uint16_t seek_file(uint16_t handle, int32_t offset, uint8_t whence, uint32_t* position) {
+    if (uint16_t e = fault(Call::Seek, describe("seek_file", std::to_string(handle) + "," +
+                                                                std::to_string(offset) + "," +
+                                                                std::to_string(whence))))
+        return fail(e);
+    sim::Handle* h = handle_of(handle);
+    if (!h) return fail(ERR_INVALID_HANDLE);
+    if (disk().seek_error) return fail(disk().seek_error);
+    sim::File* f = file_of(*h);
+    int64_t base = whence == 0 ? 0 : whence == 1 ? h->position : f ? f->bytes.size() : 0;
+    if (whence > 2) return fail(ERR_INVALID_FUNCTION);
+    int64_t at = base + offset;
+    if (at < 0) return fail(ERR_INVALID_FUNCTION);
+    h->position = static_cast<uint32_t>(at);
+    if (position) *position = h->position;
+    return ERR_NONE;
+}
+
+uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+    uint16_t error = 0;
+    if (sim::console_io(handle, false, buffer, count, done, &error)) return error;
+    *done = 0;
+    if (uint16_t e = fault(Call::Read, describe("read_file", std::to_string(handle) + "," +
+                                                                std::to_string(count))))
+        return fail(e);
+    sim::Handle* h = handle_of(handle);
+    if (!h) return fail(ERR_INVALID_HANDLE);
+    if (h->access == 1) return fail(ERR_ACCESS_DENIED);
+    if (uint16_t f = disk().drives[static_cast<char>(h->drive)].fault) return fail(f);
+    if (disk().read_error) return fail(disk().read_error);
+    sim::File* f = file_of(*h);
+    if (!f) return fail(ERR_ACCESS_DENIED);
+    size_t size = f->bytes.size();
+    size_t n = h->position >= size ? 0 : std::min<size_t>(count, size - h->position);
+    std::memcpy(buffer, f->bytes.data() + h->position, n);
+    h->position += static_cast<uint32_t>(n);
+    *done = static_cast<uint16_t>(n);
+    return ERR_NONE;
+}
+
+uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
+    uint16_t error = 0;
+    if (sim::console_io(handle, true, const_cast<void*>(buffer), count, done, &error)) return error;
+    *done = 0;
+    if (uint16_t e = fault(Call::Write, describe("write_file", std::to_string(handle) + "," +
+                                                                  std::to_string(count))))
+        return fail(e);
+    sim::Handle* h = handle_of(handle);
+    if (!h) return fail(ERR_INVALID_HANDLE);
+    if (h->access == 0) return fail(ERR_ACCESS_DENIED);
+    sim::Drive& drive = disk().drives[static_cast<char>(h->drive)];
+    if (drive.fault) return fail(drive.fault);
+    if (disk().write_error) return fail(disk().write_error);
+    sim::File* f = file_of(*h);
+    if (!f) return fail(ERR_ACCESS_DENIED);
+    long size = static_cast<long>(f->bytes.size());
+    long at = static_cast<long>(h->position);
+    if (count == 0) {
+        // A write of no bytes cuts the file at the position (or stretches it).
+        drive.free_bytes += size - at;
+        f->bytes.resize(static_cast<size_t>(at), '\0');
+        return ERR_NONE;
+    }
+    // What fits: the bytes inside the file, plus as many beyond its end as
+    // the disk has room for.
+    long room = std::max(0L, size + drive.free_bytes - at);
+    long n = std::min<long>(count, room);
+    if (n > 0) {
+        long end = at + n;
+        if (end > size) {
+            drive.free_bytes -= end - size;
+            f->bytes.resize(static_cast<size_t>(end), '\0');
+        }
+        std::memcpy(&f->bytes[static_cast<size_t>(at)], buffer, static_cast<size_t>(n));
+        h->position += static_cast<uint32_t>(n);
+    }
+    *done = static_cast<uint16_t>(n);
+    return ERR_NONE;
+}
+
+uint16_t extended_error() {
+    (void)fault(Call::ExtendedError, "extended_error()");  // cannot fail
+    return disk().last_error;
+}
+
 }  // namespace plat

@@ -1,0 +1,16 @@
+# The real-mode MS-DOS programs (build/dos/QUORVEL.EXE, ZOVEZ.EXE and the
+# DOSBox test helpers): a project of their own in platform/dos with the DOS
+# toolchain, built along with everything else, and their DOSBox test.
+include(ExternalProject)
+ExternalProject_Add(dos_programs
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/platform/dos
+  BINARY_DIR ${CMAKE_BINARY_DIR}/dos
+  # no flags of the environment (CXXFLAGS) in the 16-bit code
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/platform/dos/toolchain.cmake
+             -DCMAKE_CXX_FLAGS= -DCMAKE_ASM_FLAGS=
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND "")
+
+add_test(NAME dosbox_programs
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dos/dosbox-test.sh ${CMAKE_BINARY_DIR}/dos)
+set_tests_properties(dosbox_programs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS dos)

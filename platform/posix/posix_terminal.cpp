@@ -1,0 +1,1046 @@
+// The Linux terminal as the PC's display, keyboard and console device.
+//
+// In screen mode the platform keeps the display memory (a cell: character
+// and attribute) and the BIOS cursor itself, and brings the terminal in line
+// with them at a flush: before a key is awaited, before a pause, at the end
+// and when a signal ends the program. Plain termios and ANSI sequences only:
+// no alternate screen, so the program's rows stay visible after it ends, as
+// they do on the PC. Only cells that differ from what the terminal is known
+// to show are sent, with one cursor move per run of them, gathered in one
+// buffer and written with one write(); cells the program never wrote keep
+// whatever the terminal showed.
+//
+// Everything a signal handler touches lives in fixed storage, so the
+// handlers can give the terminal back at any moment.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <deque>
+
+#include "platform/platform.h"
+#include "platform/posix/posix.h"
+
+namespace {
+
+constexpr int MAX_ROWS = 100;      // the display memory never grows past this
+constexpr int MAX_COLUMNS = 250;
+constexpr uint8_t NORMAL = 0x07;   // light grey on black: the terminal's own colours
+constexpr uint16_t START_SHAPE = 0x0607;
+constexpr int CURSOR_REPLY_MS = 250;
+
+// Code page 437 as Unicode, the PC's glyphs of the control codes included.
+const uint16_t GLYPHS[256] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+struct Cell {
+    uint8_t ch;
+    uint8_t attr;
+    bool known;  // false: whatever the terminal showed before the program
+};
+
+bool blank(uint8_t ch) { return ch == 0x20 || ch == 0x00; }
+
+// Two cells look the same when they hold the same glyph in the same colours;
+// blanks only need the same background.
+bool looks_same(const Cell& a, const Cell& b) {
+    if (!a.known || !b.known) return false;
+    if (blank(a.ch) && blank(b.ch)) return (a.attr & 0x70) == (b.attr & 0x70);
+    return a.ch == b.ch && a.attr == b.attr;
+}
+
+struct Terminal {
+    bool screen;             // standard output is a terminal
+    int rows, columns;       // the display memory
+    int term_rows, term_columns;
+    int in_fd;               // the terminal's input side: keys and replies (-1: none)
+    termios saved;           // the terminal's settings at start
+    bool have_saved;
+    uint16_t break_check;
+    // BIOS state
+    int row, column;
+    uint16_t shape;
+    uint8_t mode;
+    // What the terminal is known to show
+    int at_row, at_column;   // its cursor (-1: not known)
+    int pen;                 // attribute of its pen (-1: not known)
+    bool cursor_hidden;
+    bool autowrap_off;
+};
+
+Terminal t;
+Cell memory[MAX_ROWS * MAX_COLUMNS];
+Cell shown[MAX_ROWS * MAX_COLUMNS];
+
+char out_buf[1 << 16];
+size_t out_len;
+
+// Set while the drawing or the output buffer are being changed; a signal
+// that ends the program waits until they are whole again.
+volatile sig_atomic_t busy;
+volatile sig_atomic_t pending_signal;
+volatile sig_atomic_t output_cut;  // a write was abandoned part way
+volatile sig_atomic_t raw_mode;
+
+std::deque<uint8_t> keys;  // bytes read from the terminal before they were asked for
+
+// ---- output buffer ---------------------------------------------------------
+
+void write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) {
+            if (pending_signal) {
+                output_cut = 1;
+                return;
+            }
+            continue;
+        }
+        if (w < 0 && errno == EAGAIN) {
+            pollfd pf{fd, POLLOUT, 0};
+            poll(&pf, 1, 100);
+            continue;
+        }
+        return;  // nothing more can be written; the bytes are lost
+    }
+}
+
+void send() {
+    if (out_len) write_all(1, out_buf, out_len);
+    out_len = 0;
+}
+
+void put(char c) {
+    if (out_len == sizeof out_buf) send();
+    out_buf[out_len++] = c;
+}
+
+void put(const char* s) {
+    while (*s) put(*s++);
+}
+
+void put_number(int n) {
+    char digits[12];
+    int i = 0;
+    do {
+        digits[i++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (i > 0) put(digits[--i]);
+}
+
+void put_csi(int n, char final) {
+    put("\x1b[");
+    put_number(n);
+    put(final);
+}
+
+void put_glyph(uint8_t ch) {
+    uint16_t u = GLYPHS[ch];
+    if (u < 0x80) {
+        put(static_cast<char>(u));
+    } else if (u < 0x800) {
+        put(static_cast<char>(0xC0 | (u >> 6)));
+        put(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+        put(static_cast<char>(0xE0 | (u >> 12)));
+        put(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        put(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+}
+
+// ---- drawing -----------------------------------------------------------------
+
+void enter_busy() { busy = 1; }
+void act_on_signal(int sig);
+void leave_busy() {
+    busy = 0;
+    if (pending_signal) {
+        int sig = pending_signal;
+        pending_signal = 0;
+        act_on_signal(sig);
+    }
+}
+
+void forget_shown() {
+    for (int i = 0; i < t.rows * t.columns; ++i) shown[i].known = false;
+    t.at_row = t.at_column = -1;
+    t.pen = -1;
+}
+
+void begin_drawing() {
+    if (!t.autowrap_off) {
+        put("\x1b[?7l");  // so that the last cell of a row can be written
+        t.autowrap_off = true;
+    }
+}
+
+void move_to(int r, int c) {
+    if (t.at_row == r && t.at_column == c) return;
+    if (t.at_row == r && t.at_column >= 0 && c == 0) {
+        put('\r');
+    } else if (t.at_row == r && t.at_column >= 0 && c > t.at_column) {
+        put_csi(c - t.at_column, 'C');
+    } else if (t.at_row >= 0 && r == t.at_row + 1 && t.at_column >= 0 && c == 0 &&
+               r < t.term_rows) {
+        put("\r\n");  // never on the last row, where it would scroll
+    } else {
+        put("\x1b[");
+        if (r || c) put_number(r + 1);
+        if (c) {
+            put(';');
+            put_number(c + 1);
+        }
+        put('H');
+    }
+    t.at_row = r;
+    t.at_column = c;
+}
+
+// PC colours (blue, green, cyan, red, ...) in ANSI order.
+const uint8_t ANSI_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void set_pen(uint8_t attr) {
+    if (t.pen == attr) return;
+    put("\x1b[");
+    if (attr != NORMAL) {
+        int fg = attr & 7, bg = (attr >> 4) & 7;
+        bool bright = (attr & 8) != 0;
+        put('0');
+        if (fg != 7 || bright) {
+            put(';');
+            put_number((bright ? 90 : 30) + ANSI_COLOUR[fg]);
+        }
+        if (bg != 0) {
+            put(';');
+            put_number(40 + ANSI_COLOUR[bg]);
+        }
+        if (attr & 0x80) put(";5");
+    }
+    put('m');
+    t.pen = attr;
+}
+
+// A pen that erases to the background of `attr`.
+void set_background(uint8_t attr) {
+    if (t.pen >= 0 && (t.pen & 0x70) == (attr & 0x70)) return;
+    set_pen(attr);
+}
+
+void after_glyph(int c) {
+    if (c + 1 >= t.term_columns) {
+        t.at_row = t.at_column = -1;  // it stays on the last column
+    } else {
+        t.at_column = c + 1;
+    }
+}
+
+// Sends the cells c0 .. c1 of row r; runs of blanks go as an erase.
+void draw_run(int r, int c0, int c1) {
+    begin_drawing();
+    move_to(r, c0);
+    Cell* m = &memory[r * t.columns];
+    Cell* s = &shown[r * t.columns];
+    int c = c0;
+    while (c <= c1) {
+        if (blank(m[c].ch)) {
+            int e = c;
+            while (e < c1 && blank(m[e + 1].ch) && (m[e + 1].attr & 0x70) == (m[c].attr & 0x70)) ++e;
+            int n = e - c + 1;
+            bool last = e == c1;
+            if ((last && n >= 4) || n >= 10) {
+                set_background(m[c].attr);
+                if (last && e == t.columns - 1 && t.columns == t.term_columns) {
+                    put("\x1b[K");
+                } else {
+                    put_csi(n, 'X');
+                }
+                for (int i = c; i <= e; ++i) s[i] = Cell{0x20, static_cast<uint8_t>(t.pen), true};
+                if (!last) {
+                    put_csi(n, 'C');
+                    t.at_column = e + 1;
+                }
+                c = e + 1;
+                continue;
+            }
+            set_background(m[c].attr);
+            for (int i = c; i <= e; ++i) {
+                put(' ');
+                s[i] = Cell{0x20, static_cast<uint8_t>(t.pen), true};
+                after_glyph(i);
+            }
+            c = e + 1;
+            continue;
+        }
+        set_pen(m[c].attr);
+        put_glyph(m[c].ch);
+        s[c] = m[c];
+        after_glyph(c);
+        ++c;
+    }
+}
+
+bool needs_drawing(int i) { return memory[i].known && !looks_same(memory[i], shown[i]); }
+
+// Brings the terminal in line with the display memory; with place_cursor
+// also its cursor with the BIOS cursor and its shape.
+void draw(bool place_cursor) {
+    if (!t.screen) return;
+    enter_busy();
+    for (int r = 0; r < t.rows && r < t.term_rows; ++r) {
+        int base = r * t.columns;
+        int width = t.columns < t.term_columns ? t.columns : t.term_columns;
+        for (int c = 0; c < width; ++c) {
+            if (!needs_drawing(base + c)) continue;
+            int e = c;
+            while (e + 1 < width && needs_drawing(base + e + 1)) ++e;
+            draw_run(r, c, e);
+            c = e;
+        }
+    }
+    if (place_cursor) {
+        move_to(t.row, t.column);
+        bool hidden = (t.shape & plat::CURSOR_HIDDEN) != 0;
+        if (hidden != t.cursor_hidden) {
+            put(hidden ? "\x1b[?25l" : "\x1b[?25h");
+            t.cursor_hidden = hidden;
+        }
+    }
+    leave_busy();
+}
+
+void flush() {
+    draw(true);
+    enter_busy();
+    send();
+    leave_busy();
+}
+
+// The rows top .. bottom, all columns, move up by `lines` on the terminal
+// itself: a scroll region, line feeds at its bottom, and the region reset
+// (which homes the cursor).
+void terminal_scroll(int top, int bottom, int lines, uint8_t attr) {
+    draw(false);  // the terminal shows the memory before its rows move
+    enter_busy();
+    begin_drawing();
+    set_background(attr);
+    bool region = !(top == 0 && bottom == t.term_rows - 1);
+    if (region) {
+        put("\x1b[");
+        put_number(top + 1);
+        put(';');
+        put_number(bottom + 1);
+        put('r');
+        t.at_row = t.at_column = 0;
+    }
+    move_to(bottom, 0);
+    for (int i = 0; i < lines; ++i) put('\n');
+    if (region) {
+        put("\x1b[r");
+        t.at_row = t.at_column = 0;
+    }
+    for (int r = top; r <= bottom; ++r) {
+        Cell* dst = &shown[r * t.columns];
+        if (r + lines <= bottom) {
+            memcpy(dst, &shown[(r + lines) * t.columns], sizeof(Cell) * t.columns);
+        } else {
+            for (int c = 0; c < t.columns; ++c) dst[c] = Cell{0x20, static_cast<uint8_t>(t.pen), true};
+        }
+    }
+    leave_busy();
+}
+
+void scroll_memory(int lines, uint8_t attr, int top, int left, int bottom, int right) {
+    for (int r = top; r <= bottom; ++r) {
+        Cell* dst = &memory[r * t.columns + left];
+        if (r + lines <= bottom) {
+            memcpy(dst, &memory[(r + lines) * t.columns + left], sizeof(Cell) * (right - left + 1));
+        } else {
+            for (int c = 0; c <= right - left; ++c) dst[c] = Cell{0x20, attr, true};
+        }
+    }
+}
+
+void scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
+    if (bottom >= t.rows) bottom = t.rows - 1;
+    if (right >= t.columns) right = t.columns - 1;
+    if (top > bottom || left > right) return;
+    if (lines == 0 || lines > bottom - top) lines = bottom - top + 1;  // a clear
+    else if (t.screen && left == 0 && right == t.columns - 1) terminal_scroll(top, bottom, lines, attr);
+    scroll_memory(lines, attr, top, left, bottom, right);
+}
+
+// ---- the BIOS teletype ----------------------------------------------------
+
+void bios_line_feed() {
+    if (t.row >= t.rows - 1) {
+        scroll(1, NORMAL, 0, 0, t.rows - 1, t.columns - 1);
+    } else {
+        ++t.row;
+    }
+}
+
+void teletype(uint8_t b) {
+    switch (b) {
+    case 7:
+        if (t.screen) {
+            draw(false);  // the bell sounds after what came before it
+            enter_busy();
+            put('\a');
+            leave_busy();
+        }
+        return;
+    case 8:
+        if (t.column > 0) --t.column;
+        return;
+    case 10:
+        bios_line_feed();
+        return;
+    case 13:
+        t.column = 0;
+        return;
+    }
+    Cell& cell = memory[t.row * t.columns + t.column];
+    cell = Cell{b, cell.known ? cell.attr : NORMAL, true};
+    if (++t.column >= t.columns) {
+        t.column = 0;
+        bios_line_feed();
+    }
+}
+
+// The console device: the teletype, with tabs to the next multiple of 8.
+void console_write(const uint8_t* p, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) {
+        if (p[i] == 9) {
+            do teletype(' ');
+            while (t.column % 8 != 0);
+        } else {
+            teletype(p[i]);
+        }
+    }
+}
+
+// ---- the terminal's settings -------------------------------------------------
+
+void enter_raw(int vmin) {
+    if (t.in_fd < 0 || !t.have_saved) return;
+    termios raw = t.saved;
+    raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~(IXON | ICRNL);
+    raw.c_cc[VMIN] = static_cast<cc_t>(vmin);
+    raw.c_cc[VTIME] = 0;
+    raw_mode = 1;
+    tcsetattr(t.in_fd, TCSANOW, &raw);
+}
+
+void leave_raw() {
+    if (!raw_mode) return;
+    tcsetattr(t.in_fd, TCSANOW, &t.saved);
+    raw_mode = 0;
+}
+
+// Everything the program changed on the terminal goes back, the cells it
+// drew excepted: pen, autowrap, cursor visibility, settings; the cursor stays
+// where the BIOS cursor is.
+void give_back_terminal() {
+    if (t.screen) {
+        draw(true);
+        enter_busy();
+        if (t.pen >= 0 && t.pen != NORMAL) set_pen(NORMAL);
+        if (t.autowrap_off) {
+            put("\x1b[?7h");
+            t.autowrap_off = false;
+        }
+        if (t.cursor_hidden) {
+            put("\x1b[?25h");
+            t.cursor_hidden = false;
+        }
+        send();
+        busy = 0;
+    } else {
+        send();
+    }
+    leave_raw();
+}
+
+// After a write that a signal cut short, or a signal inside the drawing:
+// cancel a sequence the terminal may be in the middle of and draw anew.
+void recover_from_cut() {
+    out_len = 0;
+    output_cut = 0;
+    if (!t.screen) return;
+    put('\x18');
+    forget_shown();
+    t.autowrap_off = true;   // not known: send the give-back in any case
+    t.cursor_hidden = true;
+}
+
+// ---- signals -------------------------------------------------------------------
+
+const int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT};
+
+struct sigaction saved_fpe, saved_end[4], saved_crash[4];
+bool handlers_taken;
+
+void die_of(int sig) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+void on_stop_signal(int sig);
+void install(int sig, void (*handler)(int), int flags, struct sigaction* old);
+
+void stop_and_resume() {
+    bool was_raw = raw_mode;
+    give_back_terminal();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);  // stopped here until continued
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    install(SIGTSTP, on_stop_signal, 0, nullptr);
+    if (was_raw) enter_raw(1);
+    if (t.screen) {
+        forget_shown();  // the shell has written on the terminal meanwhile
+        flush();
+    }
+}
+
+void act_on_signal(int sig) {
+    int saved_errno = errno;
+    if (output_cut) recover_from_cut();
+    if (sig == SIGTSTP) {
+        stop_and_resume();
+        errno = saved_errno;
+        return;
+    }
+    give_back_terminal();
+    die_of(sig);
+}
+
+void on_end_signal(int sig) {
+    if (busy) {
+        pending_signal = sig;  // acted on as soon as the drawing is whole
+        return;
+    }
+    act_on_signal(sig);
+}
+
+void on_stop_signal(int sig) { on_end_signal(sig); }
+
+void on_crash_signal(int sig) {
+    if (busy) {
+        busy = 0;
+        output_cut = 1;
+    }
+    act_on_signal(sig);
+}
+
+// A division by zero is the processor's divide error: the run-time reports
+// it at the failing instruction and ends the program from there.
+void on_divide_error(int, siginfo_t* info, void*) {
+    rt_trap(TRAP_DIVIDE, plat::code_location(info->si_addr), true);
+    give_back_terminal();
+    die_of(SIGFPE);
+}
+
+void install(int sig, void (*handler)(int), int flags, struct sigaction* old) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
+    sigaddset(&sa.sa_mask, SIGTSTP);
+    sa.sa_flags = flags;
+    sigaction(sig, &sa, old);
+}
+
+void install_terminal_handlers(struct sigaction* old_end, struct sigaction* old_crash) {
+    for (int i = 0; i < 4; ++i) install(END_SIGNALS[i], on_end_signal, 0, old_end ? &old_end[i] : nullptr);
+    for (int i = 0; i < 4; ++i)
+        install(CRASH_SIGNALS[i], on_crash_signal, SA_RESETHAND | SA_NODEFER,
+                old_crash ? &old_crash[i] : nullptr);
+}
+
+// ---- keyboard ------------------------------------------------------------------
+
+// One byte from the keyboard, waited for in raw mode; -1 at the end of a
+// redirected input.
+int keyboard_byte() {
+    if (!keys.empty()) {
+        uint8_t b = keys.front();
+        keys.pop_front();
+        return b;
+    }
+    uint8_t b = 0;
+    ssize_t n;
+    if (t.in_fd >= 0 && t.have_saved) {
+        enter_raw(1);
+        do n = read(t.in_fd, &b, 1);
+        while (n < 0 && errno == EINTR);
+        leave_raw();
+    } else {
+        do n = read(0, &b, 1);
+        while (n < 0 && errno == EINTR);
+    }
+    return n == 1 ? b : -1;
+}
+
+// What is there to be read, without waiting.
+void poll_keyboard() {
+    if (t.in_fd < 0 || !t.have_saved) return;
+    enter_raw(0);
+    uint8_t buf[64];
+    ssize_t n;
+    while ((n = read(t.in_fd, buf, sizeof buf)) > 0) keys.insert(keys.end(), buf, buf + n);
+    leave_raw();
+}
+
+// The cursor's place as the terminal reports it (CSI 6n), 0-based.
+bool ask_cursor(int* row, int* column) {
+    if (t.in_fd < 0 || !t.have_saved) return false;
+    enter_raw(0);
+    write_all(1, "\x1b[6n", 4);
+    uint8_t buf[64];
+    size_t len = 0;
+    bool found = false;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (spent >= CURSOR_REPLY_MS) break;
+        pollfd pf{t.in_fd, POLLIN, 0};
+        int ready = poll(&pf, 1, static_cast<int>(CURSOR_REPLY_MS - spent));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        ssize_t n = read(t.in_fd, buf + len, sizeof buf - len);
+        if (n <= 0) break;
+        len += static_cast<size_t>(n);
+        // ESC [ row ; column R, anywhere in what came
+        for (size_t i = 0; i + 1 < len && !found; ++i) {
+            if (buf[i] != 0x1B || buf[i + 1] != '[') continue;
+            size_t j = i + 2;
+            int r = 0, c = 0;
+            bool digits = false;
+            while (j < len && buf[j] >= '0' && buf[j] <= '9') r = r * 10 + (buf[j++] - '0'), digits = true;
+            if (!digits || j >= len || buf[j] != ';') continue;
+            ++j;
+            digits = false;
+            while (j < len && buf[j] >= '0' && buf[j] <= '9') c = c * 10 + (buf[j++] - '0'), digits = true;
+            if (!digits || j >= len || buf[j] != 'R') continue;
+            *row = r - 1;
+            *column = c - 1;
+            found = true;
+            keys.insert(keys.end(), buf, buf + i);  // typed ahead
+            keys.insert(keys.end(), buf + j + 1, buf + len);
+        }
+        if (found) break;
+        if (len == sizeof buf) {
+            keys.insert(keys.end(), buf, buf + len);
+            len = 0;
+        }
+    }
+    if (!found) keys.insert(keys.end(), buf, buf + len);
+    leave_raw();
+    return found;
+}
+
+// ---- handles -------------------------------------------------------------------
+
+bool same_terminal(int a, int b) {
+    struct stat sa {}, sb {};
+    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+    return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+// Handle 0 is the console input when it is the terminal the program draws
+// on, or, with standard output redirected, any terminal.
+bool console_input() { return isatty(0) && (!t.screen || same_terminal(0, 1)); }
+
+bool console_output(uint16_t handle) {
+    if (!t.screen) return false;
+    if (handle == 1) return true;
+    return (handle == 0 || handle == 2) && isatty(handle) && same_terminal(handle, 1);
+}
+
+constexpr uint16_t CONSOLE_INFO = 0x80D3;
+constexpr uint16_t FILE_INFO = 0x0002;  // a file on drive C:
+
+uint16_t host_device_info(int fd, uint16_t* info) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return plat::ERR_INVALID_HANDLE;
+    if (!S_ISCHR(st.st_mode)) {
+        *info = FILE_INFO;
+    } else if (major(st.st_rdev) == 1 && minor(st.st_rdev) == 3) {
+        *info = 0x8084;  // the NUL device
+    } else {
+        *info = 0x80C0;  // a character device, not the console
+    }
+    return plat::ERR_NONE;
+}
+
+uint16_t host_error(int e) { return e == EBADF ? plat::ERR_INVALID_HANDLE : plat::ERR_ACCESS_DENIED; }
+
+// A line typed at the console, as the console device gives it: echoed at
+// the BIOS cursor, ended by Enter, handed out with CR LF.
+uint8_t line[130];
+uint16_t line_length, line_pos;
+
+void read_console_line() {
+    line_length = line_pos = 0;
+    for (;;) {
+        flush();
+        int b = keyboard_byte();
+        if (b < 0 || b == 13 || b == 10) break;
+        if (b == 8 || b == 0x7F) {
+            if (line_length > 0) {
+                --line_length;
+                teletype(8);
+                teletype(' ');
+                teletype(8);
+            }
+        } else if (line_length < 127 && b >= 0x20) {
+            line[line_length++] = static_cast<uint8_t>(b);
+            teletype(static_cast<uint8_t>(b));
+        }
+    }
+    line[line_length++] = 13;
+    line[line_length++] = 10;
+    teletype(13);
+    teletype(10);
+    flush();
+}
+
+}  // namespace
+
+// ---- the platform's own entry points -------------------------------------------
+
+namespace posix {
+
+void start() {
+    t = Terminal{};
+    t.in_fd = -1;
+    t.shape = START_SHAPE;
+    t.at_row = t.at_column = -1;
+    t.pen = -1;
+    signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, ignored
+    t.screen = isatty(1);
+    t.rows = 25;
+    t.columns = 80;
+    if (t.screen) {
+        winsize ws{};
+        if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            t.rows = ws.ws_row;
+            t.columns = ws.ws_col;
+        }
+        t.term_rows = t.rows;
+        t.term_columns = t.columns;
+        if (t.rows < 2) t.rows = 2;
+        if (t.rows > MAX_ROWS) t.rows = MAX_ROWS;
+        if (t.columns > MAX_COLUMNS) t.columns = MAX_COLUMNS;
+        if (isatty(0) && same_terminal(0, 1)) {
+            t.in_fd = 0;
+        } else if (const char* name = ttyname(1)) {
+            t.in_fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        }
+    } else {
+        t.term_rows = t.rows;
+        t.term_columns = t.columns;
+        if (isatty(0)) t.in_fd = 0;
+    }
+    if (t.in_fd >= 0) t.have_saved = tcgetattr(t.in_fd, &t.saved) == 0;
+    t.mode = t.columns <= 40 ? 1 : 3;
+    // The terminal's handlers are there from the start, so that no end
+    // leaves it changed.
+    install_terminal_handlers(nullptr, nullptr);
+    install(SIGTSTP, on_stop_signal, 0, nullptr);
+    if (t.screen) {
+        int r = 0, c = 0;
+        if (ask_cursor(&r, &c)) {
+            t.row = r < 0 ? 0 : r >= t.rows ? t.rows - 1 : r;
+            t.column = c < 0 ? 0 : c >= t.columns ? t.columns - 1 : c;
+        } else {
+            t.row = t.rows - 1;  // as after a command typed at the bottom
+            t.column = 0;
+        }
+    }
+}
+
+void flush_output() { flush(); }
+
+bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint16_t* done,
+                uint16_t* error) {
+    if (handle > 4) return false;
+    *done = 0;
+    *error = plat::ERR_NONE;
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    if (handle >= 3) {  // AUX and PRN: nothing attached
+        if (write) *done = count;
+        return true;
+    }
+    if (write) {
+        if (console_output(handle)) {
+            console_write(bytes, count);
+            *done = count;
+        } else if (handle == 1) {
+            enter_busy();
+            for (uint16_t i = 0; i < count; ++i) put(static_cast<char>(bytes[i]));
+            leave_busy();
+            *done = count;
+        } else {
+            flush();
+            ssize_t n;
+            do n = ::write(handle, bytes, count);
+            while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                *error = errno == ENOSPC ? plat::ERR_NONE : host_error(errno);
+            } else {
+                *done = static_cast<uint16_t>(n);
+            }
+        }
+        return true;
+    }
+    if (console_output(handle) || (handle == 0 && console_input() && t.screen)) {
+        if (line_pos >= line_length) read_console_line();
+        while (*done < count && line_pos < line_length) bytes[(*done)++] = line[line_pos++];
+        return true;
+    }
+    flush();
+    ssize_t n;
+    do n = read(handle, bytes, count);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        *error = host_error(errno);
+    } else {
+        *done = static_cast<uint16_t>(n);
+    }
+    return true;
+}
+
+}  // namespace posix
+
+namespace plat {
+
+// ---- handles and devices ---------------------------------------------------------
+
+uint16_t device_info(uint16_t handle, uint16_t* info) {
+    switch (handle) {
+    case 0:
+        if (console_input()) {
+            *info = CONSOLE_INFO;
+            return ERR_NONE;
+        }
+        return host_device_info(0, info);
+    case 1:
+    case 2:
+        if (console_output(handle)) {
+            *info = CONSOLE_INFO;
+            return ERR_NONE;
+        }
+        return host_device_info(handle, info);
+    case 3:
+        *info = 0x80C0;  // AUX
+        return ERR_NONE;
+    case 4:
+        *info = 0xA0C0;  // PRN
+        return ERR_NONE;
+    }
+    return ERR_INVALID_HANDLE;
+}
+
+uint8_t get_break_check() { return static_cast<uint8_t>(t.break_check); }
+void set_break_check(uint8_t on) { t.break_check = on ? 1 : 0; }
+
+void direct_out(uint8_t byte) {
+    if (t.screen) {
+        teletype(byte);
+    } else {
+        enter_busy();
+        put(static_cast<char>(byte));
+        leave_busy();
+    }
+}
+
+// ---- keyboard --------------------------------------------------------------------
+
+void flush_keyboard() {
+    keys.clear();
+    if (t.in_fd >= 0) tcflush(t.in_fd, TCIFLUSH);
+}
+
+uint8_t wait_key() {
+    flush();
+    int b = keyboard_byte();
+    return b < 0 ? 0x1A : static_cast<uint8_t>(b);
+}
+
+void pause_ticks(uint16_t ticks) {
+    flush();
+    long ns = static_cast<long>(ticks) * 54925494L;  // 1/18.2 s
+    timespec left{ns / 1000000000L, ns % 1000000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+bool key_ready(bool) {
+    if (keys.empty()) poll_keyboard();
+    return !keys.empty();
+}
+
+// Scan codes of the few keys that have one here; the line editor of a
+// later step reads the terminal's sequences itself.
+uint16_t read_key(bool) {
+    flush();
+    int b = keyboard_byte();
+    if (b < 0) return 0x1A;
+    switch (b) {
+    case 13:
+    case 10:
+        return 0x1C0D;
+    case 8:
+    case 0x7F:
+        return 0x0E08;
+    case 9:
+        return 0x0F09;
+    case 0x1B:
+        return 0x011B;
+    }
+    return static_cast<uint16_t>(b);
+}
+
+// ---- end ---------------------------------------------------------------------------
+
+[[noreturn]] void exit_program(uint8_t code) {
+    give_back_terminal();
+    _exit(code);
+}
+
+void take_over_handlers() {
+    if (handlers_taken) return;
+    struct sigaction sa {};
+    sa.sa_sigaction = on_divide_error;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigaction(SIGFPE, &sa, &saved_fpe);
+    install_terminal_handlers(saved_end, saved_crash);
+    handlers_taken = true;
+}
+
+void give_back_handlers() {
+    if (!handlers_taken) return;
+    sigaction(SIGFPE, &saved_fpe, nullptr);
+    for (int i = 0; i < 4; ++i) sigaction(END_SIGNALS[i], &saved_end[i], nullptr);
+    for (int i = 0; i < 4; ++i) sigaction(CRASH_SIGNALS[i], &saved_crash[i], nullptr);
+    handlers_taken = false;
+}
+
+// ---- display -------------------------------------------------------------------------
+
+void get_video_state(uint8_t* mode, uint8_t* columns, uint8_t* page) {
+    *mode = t.mode;
+    *columns = static_cast<uint8_t>(t.columns);
+    *page = 0;
+}
+
+uint8_t get_rows() { return static_cast<uint8_t>(t.rows); }
+
+void set_video_mode(uint8_t mode) {
+    t.mode = mode;
+    if (mode <= 3 || mode == 7) {  // a text mode: the screen is cleared
+        for (int i = 0; i < t.rows * t.columns; ++i) memory[i] = Cell{0x20, NORMAL, true};
+        t.row = t.column = 0;
+        t.shape = START_SHAPE;
+    }
+}
+
+void get_cursor(uint8_t, uint8_t* row, uint8_t* column, uint16_t* shape) {
+    *row = static_cast<uint8_t>(t.row);
+    *column = static_cast<uint8_t>(t.column);
+    *shape = t.shape;
+}
+
+void set_cursor(uint8_t, uint8_t row, uint8_t column) {
+    t.row = row < t.rows ? row : t.rows - 1;
+    t.column = column < t.columns ? column : t.columns - 1;
+}
+
+void set_cursor_shape(uint16_t shape) { t.shape = shape; }
+
+void scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+               uint8_t right) {
+    scroll(lines, attr, top, left, bottom, right);
+}
+
+void write_char_attr(uint8_t, uint8_t ch, uint8_t attr, uint16_t count) {
+    int at = t.row * t.columns + t.column;
+    for (int i = 0; i < count && at + i < t.rows * t.columns; ++i) memory[at + i] = Cell{ch, attr, true};
+}
+
+void put_cells(uint8_t row, uint8_t column, const uint8_t* chars, uint16_t count, uint8_t attr) {
+    if (row >= t.rows || column >= t.columns) return;
+    Cell* cell = &memory[row * t.columns + column];
+    for (int i = 0; i < count && column + i < t.columns; ++i) cell[i] = Cell{chars[i], attr, true};
+}
+
+}  // namespace plat

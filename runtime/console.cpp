@@ -1,0 +1,393 @@
+// Console output: the text screen with its cursor and text window, or
+// standard output when that is redirected, and the writers built on them.
+//
+// The text window is rows 1 to R-1; the bottom row R lies outside it and
+// only the function-key line is ever drawn there. Rows and columns are
+// 1-based here and 0-based towards the platform.
+#include "platform/platform.h"
+#include "runtime/internal.h"
+#include "runtime/messages.h"
+
+namespace rt {
+namespace detail {
+
+namespace {
+
+constexpr uint8_t NORMAL = 0x07;  // light grey on black
+
+struct Console {
+    bool started;
+    uint8_t rows;     // R
+    uint8_t columns;  // W
+    uint8_t page;
+    uint8_t row;      // 1 .. R-1
+    uint8_t column;   // 1 .. W+1 (W+1: the row is full, the next glyph wraps)
+    uint8_t attr;
+    bool stream;               // standard output is not the console
+    uint16_t stream_column;    // column counter of the stream, from 1
+    bool mode_pending;         // not in a text mode: switch at the first screen operation
+    uint8_t text_mode;         // ... to this one
+    bool scroll_pending;       // started on the bottom row: scroll at the first operation
+    bool mode_changed;
+    bool function_keys_shown;
+    uint8_t start_mode;
+    uint16_t start_shape;
+};
+
+Console con;
+
+bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
+
+bool is_control(uint8_t b) {
+    return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
+}
+
+// Answers the video mode.
+uint8_t read_display_size() {
+    uint8_t mode = 0, columns = 0, page = 0;
+    plat::get_video_state(&mode, &columns, &page);
+    uint8_t rows = plat::get_rows();
+    con.columns = columns ? columns : 80;
+    con.rows = rows >= 2 ? rows : 25;
+    con.page = page;
+    return mode;
+}
+
+void set_platform_cursor() {
+    uint8_t column = con.column > con.columns ? con.columns : con.column;
+    plat::set_cursor(con.page, static_cast<uint8_t>(con.row - 1), static_cast<uint8_t>(column - 1));
+}
+
+void scroll_window() {
+    plat::scroll_up(1, con.attr, 0, 0, static_cast<uint8_t>(con.rows - 2),
+                    static_cast<uint8_t>(con.columns - 1));
+}
+
+// Carries out what the start left pending; every screen operation calls it.
+void ready_screen() {
+    if (con.mode_pending) {
+        con.mode_pending = false;
+        plat::set_video_mode(con.text_mode);
+        con.mode_changed = true;
+        read_display_size();
+        plat::set_cursor_shape(plat::CURSOR_HIDDEN);
+    }
+    if (con.scroll_pending) {
+        con.scroll_pending = false;
+        scroll_window();
+    }
+}
+
+void new_line() {
+    if (con.row >= con.rows - 1) {
+        scroll_window();
+        con.row = static_cast<uint8_t>(con.rows - 1);
+    } else {
+        ++con.row;
+    }
+    con.column = 1;
+}
+
+// Stores glyphs at the cursor, one display call per row they reach.
+void store(const uint8_t* bytes, uint16_t count) {
+    while (count > 0) {
+        if (con.column > con.columns) new_line();
+        uint16_t room = static_cast<uint16_t>(con.columns - con.column + 1);
+        uint16_t n = count < room ? count : room;
+        plat::put_cells(static_cast<uint8_t>(con.row - 1), static_cast<uint8_t>(con.column - 1),
+                        bytes, n, con.attr);
+        con.column = static_cast<uint8_t>(con.column + n);
+        set_platform_cursor();
+        bytes += n;
+        count = static_cast<uint16_t>(count - n);
+    }
+}
+
+const uint8_t blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// One blank, then blanks up to the next column 9, 17, 25, ...; the blanks
+// wrap like other glyphs. Each row's share goes as one run.
+void tab() {
+    do {
+        if (con.column > con.columns) new_line();
+        uint16_t to_stop = static_cast<uint16_t>(8 - (con.column - 1) % 8);
+        uint16_t room = static_cast<uint16_t>(con.columns - con.column + 1);
+        store(blanks, to_stop < room ? to_stop : room);
+    } while ((con.column - 1) % 8 != 0);
+}
+
+void draw_function_key_line() {
+    uint8_t line[255];
+    for (uint8_t i = 0; i < con.columns; ++i) line[i] = ' ';
+    for (uint8_t key = 1; key * 8 <= con.columns; ++key) {
+        uint8_t at = static_cast<uint8_t>((key - 1) * 8);
+        if (key < 10) {
+            line[at] = static_cast<uint8_t>('0' + key);
+        } else {
+            line[at] = static_cast<uint8_t>('0' + key / 10);
+            line[at + 1] = static_cast<uint8_t>('0' + key % 10);
+        }
+    }
+    plat::put_cells(static_cast<uint8_t>(con.rows - 1), 0, line, con.columns, con.attr);
+}
+
+void blank_bottom_row() {
+    uint8_t bottom = static_cast<uint8_t>(con.rows - 1);
+    plat::scroll_up(0, con.attr, bottom, 0, bottom, static_cast<uint8_t>(con.columns - 1));
+}
+
+// Mode -1, 0, 1 or 2, already checked.
+void clear(int mode) {
+    if (mode == 1) return;
+    if (mode == 2 || con.function_keys_shown) {
+        plat::scroll_up(0, con.attr, 0, 0, static_cast<uint8_t>(con.rows - 2),
+                        static_cast<uint8_t>(con.columns - 1));
+        if (mode != 2) draw_function_key_line();
+    } else {
+        plat::scroll_up(0, con.attr, 0, 0, static_cast<uint8_t>(con.rows - 1),
+                        static_cast<uint8_t>(con.columns - 1));
+    }
+    con.row = 1;
+    con.column = 1;
+    plat::set_cursor(con.page, 0, 0);
+}
+
+void control(uint8_t b) {
+    switch (b) {
+    case 7:
+        plat::direct_out(7);
+        break;
+    case 9:
+        tab();
+        break;
+    case 10:
+    case 13:
+        new_line();
+        break;
+    case 11:
+        con.row = 1;
+        con.column = 1;
+        break;
+    case 12:
+        clear(-1);
+        break;
+    case 28:
+        if (con.column < con.columns) {
+            ++con.column;
+        } else if (con.row < con.rows - 1) {
+            ++con.row;
+            con.column = 1;
+        }
+        break;
+    case 29:
+        if (con.column > 1) {
+            --con.column;
+        } else if (con.row > 1) {
+            --con.row;
+            con.column = con.columns;
+        }
+        break;
+    case 30:
+        if (con.row > 1) --con.row;
+        break;
+    case 31:
+        if (con.row < con.rows - 1) ++con.row;
+        break;
+    }
+}
+
+void screen_write(Text text) {
+    ready_screen();
+    uint16_t i = 0;
+    while (i < text.length) {
+        if (is_control(text.bytes[i])) {
+            control(text.bytes[i]);
+            ++i;
+            continue;
+        }
+        if (con.column > con.columns) new_line();
+        // The run: as much of the text as fits on the row, up to the next
+        // control character.
+        uint16_t room = static_cast<uint16_t>(con.columns - con.column + 1);
+        uint16_t end = i;
+        while (end < text.length && end - i < room && !is_control(text.bytes[end])) ++end;
+        store(text.bytes + i, static_cast<uint16_t>(end - i));
+        i = end;
+    }
+}
+
+void stream_out(const void* bytes, uint16_t count) {
+    uint16_t done = 0;
+    plat::write_file(1, bytes, count, &done);  // a failure is ignored
+}
+
+void stream_write(Text text) {
+    static const uint8_t crlf[2] = {13, 10};
+    for (uint16_t i = 0; i < text.length; ++i) {
+        uint8_t b = text.bytes[i];
+        if (b == 10 || b == 13) {
+            stream_out(crlf, 2);
+        } else {
+            stream_out(&b, 1);
+        }
+        if (b >= 10 && b <= 13) {
+            con.stream_column = 1;
+        } else if (b == 9) {
+            con.stream_column = static_cast<uint16_t>(((con.stream_column - 1) / 8 + 1) * 8 + 1);
+        } else if (con.stream_column < 0xFFF0) {
+            ++con.stream_column;
+        }
+    }
+}
+
+void write(Text text) {
+    if (con.stream) {
+        stream_write(text);
+    } else {
+        screen_write(text);
+    }
+}
+
+void end_the_line() {
+    static const uint8_t cr = 13;
+    write(text_of(&cr, 1));
+}
+
+// A text that does not fit behind the cursor starts on a new row.
+void fit(Text text) {
+    int k = con.stream ? con.stream_column : con.column;
+    int room = con.columns - k + 1;
+    bool fits = text.length <= 255 && static_cast<int>(text.length) <= room;
+    if (!fits && k > 1) end_the_line();
+}
+
+}  // namespace
+
+void console_start(bool stdout_redirected) {
+    con = Console{};
+    uint8_t mode = read_display_size();
+    uint8_t row = 0, column = 0;
+    uint16_t shape = 0;
+    plat::get_cursor(con.page, &row, &column, &shape);
+    con.started = true;
+    con.attr = NORMAL;
+    con.start_mode = mode;
+    con.start_shape = shape;
+    con.stream = stdout_redirected;
+    con.stream_column = 1;
+    if (!is_text_mode(mode)) {
+        con.row = 1;
+        con.column = 1;
+        con.mode_pending = true;
+        con.text_mode = con.columns <= 40 ? 1 : 3;
+    } else {
+        con.row = static_cast<uint8_t>(row + 1);
+        con.column = static_cast<uint8_t>(column < con.columns ? column + 1 : con.columns);
+        if (con.row >= con.rows) {
+            con.row = static_cast<uint8_t>(con.rows - 1);
+            con.scroll_pending = true;
+        }
+    }
+    plat::set_cursor_shape(plat::CURSOR_HIDDEN);
+}
+
+void console_route(bool stdout_redirected) {
+    con.stream = stdout_redirected;
+    con.stream_column = 1;
+}
+
+void console_end(bool place_cursor) {
+    if (!con.started) return;
+    con.started = false;
+    if (con.mode_changed) {
+        plat::set_video_mode(con.start_mode);
+    } else if (con.function_keys_shown) {
+        blank_bottom_row();
+    }
+    con.function_keys_shown = false;
+    if (place_cursor) set_platform_cursor();
+    plat::set_cursor_shape(con.start_shape);
+}
+
+void console_report_line_end() {
+    if (!con.started) return;
+    if (con.row < con.rows - 1) ++con.row;
+    con.column = 1;
+}
+
+bool console_stream_mode() { return con.stream; }
+uint8_t console_rows() { return con.rows; }
+uint8_t console_columns() { return con.columns; }
+
+void console_get_cursor(uint8_t* row, uint8_t* column) {
+    *row = con.row;
+    *column = con.column;
+}
+
+void console_set_cursor(uint8_t row, uint8_t column) {
+    ready_screen();
+    if (row < 1) row = 1;
+    if (row > con.rows - 1) row = static_cast<uint8_t>(con.rows - 1);
+    if (column < 1) column = 1;
+    if (column > con.columns + 1) column = static_cast<uint8_t>(con.columns + 1);
+    con.row = row;
+    con.column = column;
+    set_platform_cursor();
+}
+
+void console_write_screen(Text text) { screen_write(text); }
+
+bool function_key_line_shown() { return con.function_keys_shown; }
+
+void show_function_key_line(bool shown) {
+    ready_screen();
+    con.function_keys_shown = shown;
+    if (shown) {
+        draw_function_key_line();
+    } else {
+        blank_bottom_row();
+    }
+}
+
+}  // namespace detail
+
+RT_PUBLIC void clear_screen(int mode) {
+    RT_ENTER();
+    if (mode < -1 || mode > 2) {
+        detail::raise(5, 0);  // before anything changes
+        return;
+    }
+    detail::ready_screen();
+    detail::clear(mode);
+}
+
+RT_PUBLIC void print_text(Text text) {
+    RT_ENTER();
+    detail::fit(text);
+    detail::write(text);
+}
+
+RT_PUBLIC void print_line(Text text) {
+    RT_ENTER();
+    detail::fit(text);
+    detail::write(text);
+    detail::end_the_line();
+}
+
+RT_PUBLIC void write_text(Text text) {
+    RT_ENTER();
+    detail::write(text);
+}
+
+RT_PUBLIC void end_line() {
+    RT_ENTER();
+    detail::end_the_line();
+}
+
+RT_PUBLIC void write_message(uint8_t number, uint8_t error_class) {
+    RT_ENTER();
+    Text text{nullptr, 0};
+    if (detail::find_message(number, error_class, &text)) detail::write(text);
+}
+
+}  // namespace rt

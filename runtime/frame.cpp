@@ -1,0 +1,291 @@
+// The program frame: start-up, the body, the three ends (in order, break,
+// run-time error), the reports and the key prompt, and the final steps that
+// give back what the start-up took over.
+//
+// Reports and prompts go through the platform's direct console output, at
+// the platform's cursor, which the console output keeps just behind the last
+// run of characters it stored.
+#include "platform/platform.h"
+#include "runtime/internal.h"
+#include "runtime/messages.h"
+
+namespace rt {
+namespace detail {
+
+namespace {
+
+constexpr uint16_t DOS_2_10 = 0x020A;
+constexpr uint16_t KEY_PROMPT_PAUSE = 6;  // timer ticks, about a third of a second
+
+struct Frame {
+    const Program* program;
+    bool body_running;
+    uint8_t exit_code;
+    ErrorHook hook;
+    uint32_t location;  // segment:offset where the body goes on after its last call
+    uint16_t version;
+    bool stdin_redirected;
+    bool stdout_redirected;
+    bool enhanced_keyboard;
+    // What the start-up has taken over so far, and must give back.
+    bool handlers_taken;
+    bool display_taken;
+    bool break_taken;
+    uint8_t saved_break_check;
+};
+
+Frame frame;
+
+void out(uint8_t b) {
+    plat::direct_out(b);
+    if (b == 10) console_report_line_end();
+}
+
+void out_text(Text text) {
+    for (uint16_t i = 0; i < text.length; ++i) out(text.bytes[i]);
+}
+
+void out_message(uint8_t number, uint8_t error_class) { out_text(message_text(number, error_class)); }
+
+void out_line_end() {
+    out(13);
+    out(10);
+}
+
+void out_hex4(uint16_t value) {
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        uint8_t digit = static_cast<uint8_t>((value >> shift) & 0xF);
+        out(static_cast<uint8_t>(digit < 10 ? '0' + digit : 'A' + digit - 10));
+    }
+}
+
+void out_module_name() {
+    const char* name = frame.program ? frame.program->module_name : nullptr;
+    int i = 0;
+    if (name) {
+        for (; i < 8 && name[i]; ++i) out(static_cast<uint8_t>(name[i]));
+    }
+    for (; i < 8; ++i) out(' ');
+}
+
+// Gives back what the start-up took over, and only that.
+void give_back(bool display, bool break_check, bool handlers, bool place_cursor) {
+    if (display && frame.display_taken) {
+        frame.display_taken = false;
+        console_end(place_cursor);
+    }
+    if (break_check && frame.break_taken) {
+        frame.break_taken = false;
+        plat::set_break_check(frame.saved_break_check);
+    }
+    if (handlers && frame.handlers_taken) {
+        frame.handlers_taken = false;
+        plat::give_back_handlers();
+    }
+}
+
+void key_prompt() {
+    out_line_end();
+    out_message(MSG_HIT_ANY_KEY, CLASS_PIECE);
+    plat::pause_ticks(KEY_PROMPT_PAUSE);
+    plat::flush_keyboard();
+    plat::wait_key();
+    plat::flush_keyboard();  // the second code of an extended key
+    out_line_end();
+}
+
+[[noreturn]] void final_steps(bool with_prompt) {
+    if (with_prompt && !frame.stdin_redirected && !frame.stdout_redirected) key_prompt();
+    give_back(true, true, true, true);
+    plat::exit_program(frame.exit_code);
+}
+
+// A failure before the body runs: its text alone, or for the low-level
+// errors the heading and the text; no location and no key prompt.
+[[noreturn]] void start_up_failure(uint8_t number, uint8_t error_class) {
+    if (error_class == CLASS_LOW_LEVEL) {
+        out_message(MSG_RUNTIME_ERROR_HEADING, CLASS_LOW_LEVEL);
+        out_message(number, CLASS_LOW_LEVEL);
+        frame.exit_code = 255;
+    } else {
+        out_message(number, error_class);
+        frame.exit_code = 0;
+    }
+    give_back(true, true, true, false);
+    plat::exit_program(frame.exit_code);
+}
+
+[[noreturn]] void end_in_order() {
+    close_all_channels();
+    final_steps(false);
+}
+
+// Whether a standard handle is anything but the console device of its
+// direction.
+bool redirected(uint16_t handle, uint16_t console_bit) {
+    uint16_t info = 0;
+    if (plat::device_info(handle, &info) != plat::ERR_NONE) return true;
+    return (info & plat::DEV_CHAR) == 0 || (info & console_bit) == 0;
+}
+
+void grow_memory() {
+    uint16_t largest = 0;
+    uint16_t error = plat::resize_memory(0xFFFF, &largest);
+    if (error == plat::ERR_NOT_ENOUGH_MEMORY) {
+        uint16_t unused = 0;
+        error = plat::resize_memory(largest, &unused);
+        if (error == plat::ERR_NONE) return;
+        raise(error == plat::ERR_ARENA_TRASHED ? MSG_ARENA_ERROR : MSG_FAR_HEAP_CORRUPT,
+              CLASS_MEMORY);
+    }
+    // All of the address space cannot be had: a grant of it means the
+    // memory blocks are damaged.
+    raise(error == plat::ERR_NONE || error == plat::ERR_ARENA_TRASHED ? MSG_ARENA_ERROR
+                                                                     : MSG_FAR_HEAP_CORRUPT,
+          CLASS_MEMORY);
+}
+
+// The floating-point support names itself when NO87 is set and not blank.
+void announce_no87() {
+    const char* entry = plat::environment();
+    if (!entry) return;
+    while (*entry) {
+        const char* e = entry;
+        if (e[0] == 'N' && e[1] == 'O' && e[2] == '8' && e[3] == '7' && e[4] == '=') {
+            const char* value = e + 5;
+            const char* p = value;
+            while (*p == ' ' || *p == '\t') ++p;
+            if (*p) {
+                uint16_t length = 0;
+                while (value[length]) ++length;
+                uint16_t done = 0;
+                plat::write_file(1, value, length, &done);
+                plat::write_file(1, "\r\n", 2, &done);
+            }
+            return;
+        }
+        while (*entry) ++entry;
+        ++entry;
+    }
+}
+
+}  // namespace
+
+void enter(const void* return_address) { frame.location = plat::code_location(return_address); }
+
+bool stdin_redirected() { return frame.stdin_redirected; }
+bool stdout_redirected() { return frame.stdout_redirected; }
+uint16_t dos_version() { return frame.version; }
+bool enhanced_keyboard() { return frame.enhanced_keyboard; }
+
+void raise(uint8_t number, uint8_t error_class) {
+    if (error_class == 0) error_class = CLASS_ERROR;
+    if (!frame.body_running) start_up_failure(number, error_class);
+    if (frame.hook) {
+        frame.hook(number, error_class);
+        return;
+    }
+    frame.exit_code = 255;
+    if (error_class == CLASS_MEMORY) {
+        // Memory management: the text alone, and only the handlers go back.
+        out_line_end();
+        out_message(number, error_class);
+        out_line_end();
+        close_all_channels();
+        give_back(false, false, true, false);
+        plat::exit_program(frame.exit_code);
+    }
+    out_line_end();
+    out_message(number, error_class);
+    out_message(MSG_IN, CLASS_PIECE);
+    out_message(MSG_MODULE, CLASS_PIECE);
+    out_module_name();
+    out_message(MSG_AT_ADDRESS, CLASS_PIECE);
+    out_hex4(static_cast<uint16_t>(frame.location >> 16));
+    out(':');
+    out_hex4(static_cast<uint16_t>(frame.location & 0xFFFF));
+    out_line_end();
+    close_all_channels();
+    final_steps(true);
+}
+
+}  // namespace detail
+
+void run_program(const Program& program) {
+    using namespace detail;
+    frame = Frame{};
+    frame.program = &program;
+
+    uint16_t version = plat::dos_version();
+    frame.version = version;
+    if ((version >> 8) < 2) plat::exit_program(0);
+    if (version < DOS_2_10) raise(MSG_R6004, CLASS_LOW_LEVEL);
+
+    if (!plat::place_stack()) raise(MSG_R6000, CLASS_LOW_LEVEL);
+
+    if (program.uses_floating_point) {
+        if (!plat::ready_floating_point()) raise(MSG_R6002, CLASS_LOW_LEVEL);
+        announce_no87();
+    }
+
+    if (!program.body) raise(MSG_INIT_ERROR, CLASS_MEMORY);
+    if (!plat::body_stack_ok()) raise(MSG_OUT_OF_STACK, CLASS_FRAME);
+
+    plat::take_over_handlers();
+    frame.handlers_taken = true;
+
+    plat::machine_setup(&frame.enhanced_keyboard);
+
+    console_start(false);
+    frame.display_taken = true;
+
+    grow_memory();
+
+    frame.stdout_redirected = redirected(1, plat::DEV_CONSOLE_OUT);
+    frame.stdin_redirected = redirected(0, plat::DEV_CONSOLE_IN);
+    console_route(frame.stdout_redirected);
+
+    frame.saved_break_check = plat::get_break_check();
+    frame.break_taken = true;
+    plat::set_break_check(0);
+
+    frame.body_running = true;
+    program.body();
+    end_in_order();  // a body that returns ends in order
+}
+
+RT_PUBLIC void end_program() {
+    RT_ENTER();
+    detail::end_in_order();
+}
+
+RT_PUBLIC void break_program() {
+    RT_ENTER();
+    plat::flush_keyboard();
+    detail::out_message(detail::MSG_BREAK, detail::CLASS_PIECE);
+    detail::close_all_channels();
+    detail::final_steps(true);
+}
+
+RT_PUBLIC void raise_error(uint8_t number) {
+    RT_ENTER();
+    detail::raise(number, 0);
+}
+
+RT_PUBLIC void set_error_hook(ErrorHook hook) {
+    RT_ENTER();
+    detail::frame.hook = hook;
+}
+
+}  // namespace rt
+
+// The platform's handlers of the divide error and the overflow trap.
+extern "C" void rt_trap(uint8_t kind, uint32_t location, bool in_program_code) {
+    using namespace rt::detail;
+    if (in_program_code) frame.location = location;
+    if (kind == TRAP_DIVIDE) {
+        raise(11, CLASS_ERROR);
+    } else {
+        raise(in_program_code ? 6 : 5, CLASS_ERROR);
+    }
+}

@@ -1,0 +1,141 @@
+// The DOSBox test body. The first letter of its command tail picks a case:
+//   R  rows with accented letters, a text without a line end, then the end
+//   E  a row, then run-time error 100 (no such message: "Unprintable error")
+//   D  a divide error at dostest_divide (its address goes into the report)
+//   O  an overflow trap at dostest_into, in the program's code
+//   S  a marker on the bottom row, then 30 numbered rows: the window scrolls
+//   V  the value of the environment variable DOSTESTVAR, as a row
+//   F  "x87: " and a year computed in floating point, when the coprocessor
+//      is ready
+//   W  "1996" written at position 1 of DOSTEST.TXT in the current directory
+// Every case first writes a row "CS=xxxx" with the program's code segment,
+// which the reports' addresses must show.
+#include "tests/dos/body/dostest.h"
+
+#include "platform/dos/dos.h"
+#include "platform/platform.h"
+
+namespace dostest {
+namespace {
+
+using rt::T;
+
+void hex4(uint8_t* out, uint16_t v) {
+    for (int i = 0; i < 4; ++i) {
+        uint8_t d = static_cast<uint8_t>(v >> (12 - 4 * i) & 0xF);
+        out[i] = static_cast<uint8_t>(d < 10 ? '0' + d : 'A' + d - 10);
+    }
+}
+
+void show_code_segment() {
+    uint8_t row[7] = {'C', 'S', '='};
+    hex4(row + 3, dos::code_segment());
+    rt::print_line(rt::text_of(row, 7));
+}
+
+void rows() {
+    rt::print_line(T("Premi\x8Are ligne: caf\x82 " "\x85 midi"));
+    rt::print_line(T(""));
+    rt::print_line(T("Troisi\x8Ame ligne"));
+    rt::print_text(T("sans fin de ligne"));
+    rt::end_program();
+}
+
+void divide() {
+    uint32_t eax = 7, edx = 0, divisor = 0;
+    asm volatile(".globl dostest_divide\ndostest_divide:\n\tdivl %2"
+                 : "+a"(eax), "+d"(edx) : "r"(divisor));
+    rt::print_line(T("no trap"));
+    rt::end_program();
+}
+
+void overflow() {
+    asm volatile("movb $0x7F, %%al\n\taddb $1, %%al\n\t"
+                 ".globl dostest_into\ndostest_into:\n\tinto"
+                 : : : "eax", "cc");
+    rt::print_line(T("after the overflow"));
+    rt::end_program();
+}
+
+void scroll() {
+    static const uint8_t marker[] = {'B', 'O', 'T', 'T', 'O', 'M'};
+    plat::put_cells(24, 0, marker, 6, 0x07);
+    uint8_t line[8] = {'l', 'i', 'n', 'e', ' ', '0', '0', 0x82};
+    for (int i = 1; i <= 30; ++i) {
+        line[5] = static_cast<uint8_t>('0' + i / 10);
+        line[6] = static_cast<uint8_t>('0' + i % 10);
+        rt::print_line(rt::text_of(line, 8));
+    }
+    rt::end_program();
+}
+
+void variable() {
+    const char* e = plat::environment();
+    while (*e) {
+        const char* p = e;
+        const char* name = "DOSTESTVAR=";
+        while (*name && *p == *name) ++p, ++name;
+        if (!*name) {
+            uint16_t n = 0;
+            while (p[n]) ++n;
+            rt::print_line(rt::text_of(reinterpret_cast<const uint8_t*>(p), n));
+            rt::end_program();
+        }
+        while (*e) ++e;
+        ++e;
+    }
+    rt::print_line(T("DOSTESTVAR missing"));
+    rt::end_program();
+}
+
+void coprocessor() {
+    if (!plat::ready_floating_point()) {
+        rt::print_line(T("no x87"));
+        rt::end_program();
+    }
+    volatile float year = 1995.75f;
+    uint16_t y = static_cast<uint16_t>(year * 4.0f / 4.0f + 0.25f);
+    uint8_t row[9] = {'x', '8', '7', ':', ' '};
+    for (int i = 8; i >= 5; --i, y /= 10) row[i] = static_cast<uint8_t>('0' + y % 10);
+    rt::print_line(rt::text_of(row, 9));
+    rt::end_program();
+}
+
+void write_year() {
+    rt::FixedText<4> year;
+    year.assign(T("1996"));
+    rt::open_binary(T("dostest.txt"), 1);
+    rt::put_field(1, 1, year);
+    rt::close_channel(1);
+    rt::end_program();
+}
+
+void body() {
+    uint8_t length;
+    const char* tail = dos::command_tail(&length);
+    uint8_t i = 0;
+    while (i < length && tail[i] == ' ') ++i;
+    char which = i < length ? tail[i] : 'R';
+    rt::clear_screen();
+    show_code_segment();
+    switch (which) {
+        case 'E':
+            rt::print_line(T("before the error"));
+            rt::raise_error(100);
+            break;
+        case 'D': divide(); break;
+        case 'O': overflow(); break;
+        case 'S': scroll(); break;
+        case 'V': variable(); break;
+        case 'F': coprocessor(); break;
+        case 'W': write_year(); break;
+        default: rows(); break;
+    }
+    rt::end_program();
+}
+
+}  // namespace
+
+const rt::Program program = {"DOSTEST ", body, false};
+
+}  // namespace dostest

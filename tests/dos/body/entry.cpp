@@ -1,0 +1,4 @@
+// The program that the DOS start-up runs: the DOSBox test body.
+#include "tests/dos/body/dostest.h"
+
+extern const rt::Program* const rt_entry_program = &dostest::program;

@@ -1,0 +1,352 @@
+#!/usr/bin/env bash
+# The real-mode DOS programs in DOSBox: each case gets a folder mounted as
+# C:, an [autoexec] that runs the program (with the helpers of
+# tests/dos/helpers around it) and exits, and one DOSBox of its own; all
+# cases run side by side, then their screens (SCREEN.BIN: B800:0000, 4000
+# bytes, then the cursor column and row), files and exit codes are checked.
+#
+# Usage: dosbox-test.sh DOS_BUILD_DIR   (the folder with the .EXE and .elf)
+# Exit code 77 (skipped) when dosbox is not installed.
+set -uo pipefail
+export LC_ALL=C
+dos=${1:?usage: dosbox-test.sh DOS_BUILD_DIR}
+command -v dosbox >/dev/null || { echo "dosbox is not installed: skipped"; exit 77; }
+for exe in DOSTEST SCRDUMP DATEHLP KEYLATER VECTORS; do
+  [ -f "$dos/$exe.EXE" ] || { echo "missing $dos/$exe.EXE"; exit 1; }
+done
+have_quorvel=0
+[ -f "$dos/QUORVEL.EXE" ] && have_quorvel=1
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL $case: $*"; failures=$((failures + 1)); }
+
+# ---- running the cases -------------------------------------------------------
+
+# Lines that save the exit code of the program just run as the first
+# non-empty one of C:\RC0.TXT / RC1.TXT (1 to 254) / RC255.TXT.
+RC=$'if errorlevel 255 echo 255 > C:\\RC255.TXT\nif errorlevel 1 if not errorlevel 255 echo 1 > C:\\RC1.TXT\nif not errorlevel 1 echo 0 > C:\\RC0.TXT'
+
+pids=()
+# start NAME AUTOEXEC_LINES [SETUP] [CONF]: a folder with the programs
+# (SETUP, a shell command, runs in it first), then one DOSBox; CONF holds
+# further configuration lines.
+start() {
+  local name=$1 lines=$2 dir=$work/$1
+  mkdir -p "$dir/c"
+  cp "$dos"/*.EXE "$dir/c/"
+  (cd "$dir/c" && eval "${3:-:}")
+  cat >"$dir/dosbox.conf" <<EOF
+[sdl]
+output=surface
+[cpu]
+cycles=max
+${4:-}
+[autoexec]
+@echo off
+mount c "$dir/c"
+c:
+${lines//\$RC/$RC}
+exit
+EOF
+  (cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+     timeout 30 dosbox -conf dosbox.conf -noconsole -exit >dosbox.log 2>&1
+   echo $? >timeout.rc) &
+  pids+=($!)
+}
+
+# ---- reading the results -----------------------------------------------------
+
+c() { echo "$work/$case/c/$1"; }
+# Row N (1-based) of the saved screen: its characters, trailing blanks removed.
+row() {
+  od -An -v -tu1 -w160 -N4000 "$(c "${2:-SCREEN.BIN}")" | sed -n "${1}p" |
+    awk '{ s = ""; for (i = 1; i <= NF; i += 2) s = s sprintf("%c", $i); sub(/ +$/, "", s); printf "%s", s }'
+}
+# The attributes of the saved screen that are not 07h, as "row,column=xx".
+odd_attributes() {
+  od -An -v -tx1 -w160 -N4000 "$(c SCREEN.BIN)" |
+    awk '{ for (i = 2; i <= NF; i += 2) if ($i != "07") printf "%d,%d=%s ", NR, i / 2, $i }'
+}
+# The cursor of the saved screen as "row,column", 1-based.
+cursor() {
+  od -An -v -tu1 -j4000 -N2 "$(c SCREEN.BIN)" | awk '{ printf "%d,%d", $2 + 1, $1 + 1 }'
+}
+exit_code() {
+  local code
+  for code in 0 1 255; do
+    [ -s "$(c RC$code.TXT)" ] && { echo $code; return; }
+  done
+  echo none
+}
+# A symbol's offset in a program's ELF (the segment's offset), as a number.
+symbol() {
+  local hex
+  hex=$(nm "$dos/$1.elf" | awk -v s="$2" '$3 == s { print $1 }')
+  [ -n "$hex" ] || { echo "no symbol $2 in $1.elf" >&2; echo 0; return; }
+  echo $((16#$hex))
+}
+
+expect_eq() {  # what, got, wanted
+  [[ "$2" == "$3" ]] || fail "$1: got $(printf '%q' "$2"), wanted $(printf '%q' "$3")"
+}
+expect_rows() {  # first row, then the wanted rows in order
+  local n=$1 want
+  shift
+  for want in "$@"; do
+    expect_eq "row $n" "$(row "$n")" "$want"
+    n=$((n + 1))
+  done
+}
+expect_file() {  # file, wanted bytes
+  local got
+  got=$(cat "$(c "$1")" 2>/dev/null; echo .)
+  expect_eq "$1" "${got%.}" "$2"
+}
+# "<message> in module <name> at address SSSS:OOOO": checks the text and that
+# SSSS is the program's code segment and OOOO lies in [low, high).
+expect_report() {  # text, message, module, segment, low, high
+  local re="^$2 in module $3 at address ([0-9A-F]{4}):([0-9A-F]{4})\$"
+  if [[ "$1" =~ $re ]]; then
+    expect_eq "report segment" "${BASH_REMATCH[1]}" "$4"
+    local offset=$((16#${BASH_REMATCH[2]}))
+    ((offset >= $5 && offset < $6)) ||
+      fail "report offset ${BASH_REMATCH[2]} not in $(printf '%04X-%04X' "$5" "$6")"
+  else
+    fail "report $(printf '%q' "$1") is not \"$2 in module $3 at address ....:....\""
+  fi
+}
+code_segment() { row 1 | sed -n 's/^CS=\([0-9A-F]\{4\}\)$/\1/p'; }
+
+# ---- the cases ---------------------------------------------------------------
+
+# The DOS test body (module "DOSTEST "): rows, reports, traps, scrolling,
+# environment, redirection.
+start rows $'DOSTEST R\n$RC\nSCRDUMP'
+start rows_out $'DOSTEST R > OUT.TXT\n$RC'
+start error $'KEYLATER\nDOSTEST E\n$RC\nSCRDUMP'
+start error_out $'DOSTEST E > OUT.TXT\n$RC\nSCRDUMP'
+start error_in $'DOSTEST E < IN.TXT\n$RC\nSCRDUMP' 'echo x > IN.TXT'
+start divide $'VECTORS BEFORE.BIN\nKEYLATER\nDOSTEST D\n$RC\nSCRDUMP\nVECTORS AFTER.BIN'
+start overflow $'KEYLATER\nDOSTEST O\n$RC\nSCRDUMP'
+start scroll $'DOSTEST S\n$RC\nSCRDUMP'
+# A colour graphics adapter: no EGA to tell the rows, cells stored during
+# the retrace.
+start cga $'DOSTEST S\n$RC\nSCRDUMP' : $'[dosbox]\nmachine=cga'
+start coprocessor $'DOSTEST F\n$RC\nSCRDUMP'
+# A relative name: current drive and directory; a file that is there keeps
+# its other bytes, one that is not is created.
+start files $'cd OLD\n..\\DOSTEST W > OUT.TXT\n$RC\ncd \\NEW\n..\\DOSTEST W > OUT.TXT' \
+  'mkdir OLD NEW && printf abcdefgh > OLD/DOSTEST.TXT'
+start environment $'set DOSTESTVAR=bonjour \x82t\x82\nDOSTEST V\n$RC\nSCRDUMP'
+# Start-up failures: DOS 1 (back at once, nothing written), DOS 2.05
+# (R6004), a memory block too small for the stack (R6000), and as a check of
+# the squeeze, a block that is just big enough.
+start dos1 $'ver set 1 0\nDOSTEST R > OUT.TXT\n$RC'
+start dos2 $'ver set 2 5\nDOSTEST R > OUT.TXT\n$RC'
+bss_end=$(symbol DOSTEST __bss_end)
+start stack_small "SQUEEZE $((bss_end + 0x900)) DOSTEST.EXE R > OUT.TXT"$'\n$RC'
+start stack_enough "SQUEEZE $((bss_end + 0x1800)) DOSTEST.EXE R > OUT.TXT"$'\n$RC'
+
+# The date program.
+E=$'\x82' A=$'\x85'
+if ((have_quorvel)); then
+  year_file() { echo "mkdir QUORVEL && printf '%b' '$1' > QUORVEL/ZOVEZ.TXT"; }
+  # ZOVEZ.TXT holds "1996" CR LF; the clock says 03-15-1994.
+  start q_example $'DATEHLP 03-15-1994\nQUORVEL\n$RC\nSCRDUMP\nDATEHLP > AFTER.TXT' "$(year_file '1996\r\n')"
+  start q_example_out $'DATEHLP 03-15-1994\nQUORVEL > OUT.TXT\n$RC\nDATEHLP > AFTER.TXT' "$(year_file '1996\r\n')"
+  # No C:\QUORVEL: "Path not found" and the key prompt; the segment the
+  # report shows is the one DOSTEST finds in the same place.
+  start q_nodir $'DATEHLP 03-15-1994\nKEYLATER\nDOSTEST R > CS.TXT\nQUORVEL\n$RC\nSCRDUMP\nDATEHLP > AFTER.TXT'
+  start q_nodir_out $'QUORVEL > OUT.TXT\n$RC'
+  start q_nofile $'KEYLATER\nQUORVEL\n$RC\nSCRDUMP' 'mkdir QUORVEL'
+  # Year files that cannot be used, and a leap day: date, file, date after.
+  year_cases=("03-15-1994 96 03-15-1994" "03-15-1994 2100 03-15-1994"
+              "02-29-1996 1997 02-29-1996" "02-29-1996 2000 02-29-2000"
+              "03-15-1994 1979 03-15-1994")
+  for i in "${!year_cases[@]}"; do
+    read -r before content after <<<"${year_cases[$i]}"
+    start "q_year$i" "DATEHLP $before"$'\nQUORVEL > OUT.TXT\n$RC\nDATEHLP > AFTER.TXT' "$(year_file "$content")"
+  done
+fi
+
+wait "${pids[@]}"
+for dir in "$work"/*/; do
+  case=$(basename "$dir")
+  [ "$(cat "$dir/timeout.rc")" = 0 ] || fail "DOSBox did not end (timeout)"
+done
+
+# ---- the checks --------------------------------------------------------------
+
+low=$(symbol DOSTEST __body_text_start)
+high=$(symbol DOSTEST __body_text_end)
+
+case=rows
+expect_eq "exit code" "$(exit_code)" 0
+cs=$(code_segment)
+[ -n "$cs" ] || fail "no code segment row: $(printf '%q' "$(row 1)")"
+expect_rows 2 "Premi"$'\x8a'"re ligne: caf$E $A midi" "" $'Troisi\x8ame ligne' "sans fin de ligne" ""
+expect_eq cursor "$(cursor)" "5,18"
+expect_eq "attributes" "$(odd_attributes)" ""
+
+case=rows_out
+expect_eq "exit code" "$(exit_code)" 0
+out=$(cat "$(c OUT.TXT)")
+expect_eq "output" "${out#CS=????$'\r\n'}" "Premi"$'\x8a'"re ligne: caf$E $A midi"$'\r\n\r\nTroisi\x8ame ligne\r\nsans fin de ligne'
+
+# A report, a blank row, the key prompt; after the key the cursor stands
+# below the prompt's empty row.
+case=error
+expect_eq "exit code" "$(exit_code)" 255
+cs=$(code_segment)
+expect_rows 2 "before the error"
+expect_report "$(row 3)" "Unprintable error" "DOSTEST " "$cs" "$low" "$high"
+expect_rows 4 "" "Hit any key to return to system" "" ""
+expect_eq cursor "$(cursor)" "7,1"
+
+# Redirected output: the report follows the output on it, no key prompt.
+case=error_out
+expect_eq "exit code" "$(exit_code)" 255
+out=$(cat "$(c OUT.TXT)"; echo .)
+report=${out#CS=????$'\r\nbefore the error\r\n\r\n'}
+expect_eq "output ending" "${report: -3}" $'\r\n.'
+expect_report "${report%$'\r\n.'}" "Unprintable error" "DOSTEST " "$(head -c7 "$(c OUT.TXT)" | cut -c4-)" "$low" "$high"
+expect_rows 1 "" ""
+
+# Redirected input: the report on the screen, no key prompt.
+case=error_in
+expect_eq "exit code" "$(exit_code)" 255
+cs=$(code_segment)
+expect_report "$(row 3)" "Unprintable error" "DOSTEST " "$cs" "$low" "$high"
+expect_rows 4 "" ""
+expect_eq cursor "$(cursor)" "5,1"
+
+# The divide error reports the DIV's own address; the vectors are as before.
+case=divide
+expect_eq "exit code" "$(exit_code)" 255
+cs=$(code_segment)
+at=$(symbol DOSTEST dostest_divide)
+expect_report "$(row 2)" "Division by zero" "DOSTEST " "$cs" "$at" "$((at + 1))"
+expect_rows 3 "" "Hit any key to return to system"
+cmp -s "$(c BEFORE.BIN)" "$(c AFTER.BIN)" || fail "interrupt vectors not given back"
+
+case=overflow
+expect_eq "exit code" "$(exit_code)" 255
+at=$(symbol DOSTEST dostest_into)
+expect_report "$(row 2)" "Overflow" "DOSTEST " "$(code_segment)" "$at" "$((at + 1))"
+
+# 31 rows through a 24-row window: rows 8 to 31 end up on rows 1 to 23 and
+# the last window row is blank; the bottom row keeps its own content.
+case=scroll
+expect_eq "exit code" "$(exit_code)" 0
+for r in 1 12 23; do expect_eq "row $r" "$(row $r)" "$(printf 'line %02d\x82' $((r + 7)))"; done
+expect_rows 24 "" "BOTTOM"
+expect_eq cursor "$(cursor)" "24,1"
+
+case=cga
+expect_eq "exit code" "$(exit_code)" 0
+expect_eq "row 1" "$(row 1)" "line 08"$'\x82'
+expect_rows 23 "line 30"$'\x82' "" "BOTTOM"
+expect_eq "attributes" "$(odd_attributes)" ""
+
+case=coprocessor
+expect_eq "exit code" "$(exit_code)" 0
+expect_rows 2 "x87: 1996"
+
+case=files
+expect_eq "exit code" "$(exit_code)" 0
+expect_file OLD/DOSTEST.TXT "1996efgh"
+expect_file NEW/DOSTEST.TXT "1996"
+
+case=environment
+expect_eq "exit code" "$(exit_code)" 0
+expect_rows 2 "bonjour ${E}t$E"
+
+case=dos1
+expect_eq "exit code" "$(exit_code)" 0
+expect_file OUT.TXT ""
+case=dos2
+expect_eq "exit code" "$(exit_code)" 255
+expect_file OUT.TXT $'\r\nrun-time error R6004\r\n- DOS 2.10 or later required'
+case=stack_small
+expect_eq "exit code" "$(exit_code)" 255
+expect_file OUT.TXT $'\r\nrun-time error R6000\r\n- stack overflow\r\n'
+case=stack_enough
+expect_eq "exit code" "$(exit_code)" 0
+grep -q "sans fin de ligne" "$(c OUT.TXT)" || fail "the program did not run"
+
+if ((have_quorvel)); then
+  qlow=$(symbol QUORVEL __body_text_start)
+  qhigh=$(symbol QUORVEL __body_text_end)
+  banner=("" "" "--=={ Quorvel 1.1 }==--" "" CREDITS ""
+          "Les dates indiqu${E}es dans ce programme sont sous la forme mm-jj-aaaa" "")
+  before="Date indiqu${E}e par votre ordinateur:  "
+  after="La date corrig${E}e est:  "
+  advice=("" "Si l'ann${E}e est incorrecte, ex${E}cutez le programme ZOVEZ.EXE"
+          "Pour corriger le jour et le mois, il suffit de taper DATE $A l'invite MS-DOS" "" "")
+
+  # The credits row is the program's own: taken from the redirected run.
+  case=q_example_out
+  expect_eq "exit code" "$(exit_code)" 0
+  credits=$(sed -n 5p "$(c OUT.TXT)" | tr -d '\r')
+  [ -n "$credits" ] || fail "no credits line"
+  banner[4]=$credits
+  printf -v want '%s\r\n' "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}"
+  expect_file OUT.TXT "$want"
+  expect_file AFTER.TXT $'03-15-1996\r\n'
+
+  case=q_example
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_rows 1 "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}" ""
+  expect_eq cursor "$(cursor)" "16,1"
+  expect_file AFTER.TXT $'03-15-1996\r\n'
+
+  case=q_nodir
+  expect_eq "exit code" "$(exit_code)" 255
+  cs=$(head -c7 "$(c CS.TXT)" | cut -c4-)
+  expect_rows 1 "${banner[@]}" "${before}03-15-1994"
+  expect_report "$(row 10)" "Path not found" "QUORVEL " "$cs" "$qlow" "$qhigh"
+  expect_rows 11 "" "Hit any key to return to system" "" ""
+  expect_eq cursor "$(cursor)" "14,1"
+  expect_file AFTER.TXT $'03-15-1994\r\n'
+  [ -e "$(c QUORVEL)" ] && fail "C:\\QUORVEL was created"
+
+  case=q_nodir_out
+  expect_eq "exit code" "$(exit_code)" 255
+  last=$(tail -n1 "$(c OUT.TXT)" | tr -d '\r')
+  expect_report "$last" "Path not found" "QUORVEL " "$(tail -n1 "$(c OUT.TXT)" | sed 's/.* \(....\):.*/\1/')" "$qlow" "$qhigh"
+  grep -q "Hit any key" "$(c OUT.TXT)" && fail "key prompt with redirected output"
+
+  case=q_nofile
+  expect_eq "exit code" "$(exit_code)" 255
+  report=$(row 10)
+  expect_report "$report" "Illegal function call" "QUORVEL " "${report:(-9):4}" "$qlow" "$qhigh"
+  expect_rows 12 "Hit any key to return to system"
+  [ -f "$(c QUORVEL/ZOVEZ.TXT)" ] && [ ! -s "$(c QUORVEL/ZOVEZ.TXT)" ] ||
+    fail "no empty ZOVEZ.TXT created"
+
+  for i in "${!year_cases[@]}"; do
+    case=q_year$i
+    read -r before_date content after_date <<<"${year_cases[$i]}"
+    expect_file AFTER.TXT "$after_date"$'\r\n'
+    last=$(tail -n1 "$(c OUT.TXT)" | tr -d '\r')
+    if [ "$before_date" = "$after_date" ]; then
+      expect_eq "exit code" "$(exit_code)" 255
+      expect_report "$last" "Illegal function call" "QUORVEL " "${last:(-9):4}" "$qlow" "$qhigh"
+    else
+      expect_eq "exit code" "$(exit_code)" 0
+    fi
+  done
+  size=$(stat -c %s "$dos/QUORVEL.EXE")
+  echo "QUORVEL.EXE: $size bytes"
+else
+  echo "QUORVEL.EXE not built: its cases are left out"
+fi
+
+if ((failures)); then
+  echo "$failures check(s) failed; DOSBox folders kept in $work"
+  trap - EXIT
+  exit 1
+fi
+echo "all DOSBox cases passed"

@@ -1,0 +1,86 @@
+// Runs a program in a pseudo-terminal whose screen is kept by libvterm, the
+// way a person at a terminal would see it: the emulator's replies (to
+// CSI 6n, ...) go back to the program, keys can be sent, rows, cursor and
+// modes read back, and the end waited for with a timeout.
+#pragma once
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct VTerm;
+
+namespace pty {
+
+struct Options {
+    std::vector<std::string> argv;       // argv[0] is the program's path
+    std::vector<std::string> env;        // NAME=value, added to (or replacing in) ours
+    std::vector<std::string> unset_env;  // names taken out of ours
+    int rows = 25;
+    int columns = 80;
+    bool stdout_to_pipe = false;  // standard output a pipe, the pty stays as 0 and 2
+    bool stdin_null = false;      // standard input /dev/null
+    std::string prefill;          // shown by the terminal before the program starts
+    std::string directory;        // working directory ("" = ours)
+};
+
+class Session {
+public:
+    explicit Session(const Options& options);
+    ~Session();  // ends the program if it still runs
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Reads what the program sent, for up to `ms` milliseconds.
+    void pump(int ms);
+    // Pumps until `done` answers true; false after `timeout_ms`.
+    bool wait_for(const std::function<bool()>& done, int timeout_ms = 5000);
+    bool wait_for_text(const std::string& utf8, int timeout_ms = 5000);
+    // Types bytes at the terminal.
+    void send(const std::string& bytes);
+    void signal(int sig);
+    // The exit status as waitpid gives it, or -1 when the program has not
+    // ended within the timeout. What the program sent last is read first.
+    int wait_exit(int timeout_ms = 5000);
+
+    // Row r (1-based) as UTF-8, trailing blanks removed.
+    std::string row(int r) const;
+    std::string screen_text() const;  // all rows, '\n' between them
+    int cursor_row() const;           // 1-based
+    int cursor_column() const;
+    // The emulator's modes, asked with DECRQM.
+    bool autowrap();
+    bool cursor_visible();
+    // The settings of the terminal as the program sees them.
+    termios settings() const;
+
+    size_t bytes_received() const { return received_.size(); }
+    const std::string& received() const { return received_; }  // everything sent to the pty
+    const std::string& piped() const { return piped_; }        // what reached the stdout pipe
+    pid_t pid() const { return pid_; }
+
+private:
+    bool dec_mode(int mode);
+    void feed(const char* bytes, size_t n);
+    static void on_output(const char* bytes, size_t n, void* self);
+
+    VTerm* vt_ = nullptr;
+    int master_ = -1;
+    int slave_ = -1;
+    int pipe_ = -1;
+    pid_t pid_ = -1;
+    int status_ = -1;
+    bool exited_ = false;
+    bool capture_replies_ = false;
+    std::string replies_;
+    std::string received_;
+    std::string piped_;
+};
+
+// Whether two terminal settings are the same in every flag and control
+// character; the differences as text otherwise.
+std::string settings_difference(const termios& a, const termios& b);
+
+}  // namespace pty
