@@ -202,6 +202,10 @@ RT_PUBLIC void close_channels(const int* channels, int count) {
 
 namespace detail {
 
+void reset_channels() {
+    for (Channel& c : table) c = Channel{};
+}
+
 void close_all_channels() {
     for (Channel& c : table)
         if (c.number) (void)close_entry(&c);

@@ -32,6 +32,8 @@ struct Console {
     bool function_keys_shown;
     uint8_t start_mode;
     uint16_t start_shape;
+    uint8_t platform_row;      // where the platform's cursor was last put, 1-based (0: not yet)
+    uint8_t platform_column;
 };
 
 Console con;
@@ -53,14 +55,23 @@ uint8_t read_display_size() {
     return mode;
 }
 
-void set_platform_cursor() {
-    uint8_t column = con.column > con.columns ? con.columns : con.column;
-    plat::set_cursor(con.page, static_cast<uint8_t>(con.row - 1), static_cast<uint8_t>(column - 1));
+void put_platform_cursor(uint8_t row, uint8_t column) {
+    con.platform_row = row;
+    con.platform_column = column;
+    plat::set_cursor(con.page, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
 }
 
+void set_platform_cursor() {
+    put_platform_cursor(con.row, con.column > con.columns ? con.columns : con.column);
+}
+
+// The platform's cursor stays behind the last character it was put behind,
+// so it moves up with the window's content.
 void scroll_window() {
     plat::scroll_up(1, con.attr, 0, 0, static_cast<uint8_t>(con.rows - 2),
                     static_cast<uint8_t>(con.columns - 1));
+    if (con.platform_row > 1 && con.platform_row < con.rows)
+        put_platform_cursor(static_cast<uint8_t>(con.platform_row - 1), con.platform_column);
 }
 
 // Carries out what the start left pending; every screen operation calls it.
@@ -149,7 +160,7 @@ void clear(int mode) {
     }
     con.row = 1;
     con.column = 1;
-    plat::set_cursor(con.page, 0, 0);
+    put_platform_cursor(1, 1);
 }
 
 void control(uint8_t b) {

@@ -214,6 +214,7 @@ void raise(uint8_t number, uint8_t error_class) {
 void run_program(const Program& program) {
     using namespace detail;
     frame = Frame{};
+    reset_channels();
     frame.program = &program;
 
     uint16_t version = plat::dos_version();

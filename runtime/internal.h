@@ -58,6 +58,8 @@ void show_function_key_line(bool shown);  // draws it, or blanks the bottom row
 // Closes every open channel without raising: a refused close still frees
 // its channel. The ends of the program call it.
 void close_all_channels();
+// A new run starts with every channel free.
+void reset_channels();
 
 // ---- platform errors (doserror.cpp) -----------------------------------------
 

@@ -216,7 +216,8 @@ void pause_ticks(uint16_t ticks) {
 }
 
 void exit_program(uint8_t code) {
-    if (dos_major != 0 && dos_major < 2) asm volatile("int $0x20");
+    // DOS 1 answers the version query with 0 and has no AH=4Ch.
+    if (dos_major < 2) asm volatile("int $0x20");
     Regs r;
     r.ax = ah(0x4C) | code;
     int21(r);

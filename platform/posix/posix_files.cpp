@@ -76,7 +76,9 @@ DosError dos_error(int e, Where where) {
         // instead, and never gets here.
         return {ERR_ACCESS_DENIED, ERR_CANNOT_MAKE};
     case EROFS:
-        return {ERR_WRITE_PROTECT, ERR_WRITE_PROTECT};
+        // A read-only mount refuses writing only: opening for writing is
+        // denied, so the open falls back to reading.
+        return {ERR_ACCESS_DENIED, ERR_ACCESS_DENIED};
     case EBADF:
         return {ERR_INVALID_HANDLE, ERR_INVALID_HANDLE};
     case EINVAL:

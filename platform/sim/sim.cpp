@@ -462,7 +462,7 @@ void get_date(uint16_t* year, uint8_t* month, uint8_t* day) {
     if (++p.date_reads == p.midnight_after_reads) {
         static const uint8_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         bool leap = (p.year % 4 == 0 && p.year % 100 != 0) || p.year % 400 == 0;
-        uint8_t last = p.month == 2 && leap ? 29 : days[(p.month - 1) % 12];
+        uint8_t last = p.month == 2 && leap ? 29 : days[(p.month + 11) % 12];
         if (++p.day > last) {
             p.day = 1;
             if (++p.month > 12) {

@@ -266,7 +266,7 @@ uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done
     if (!f) return fail(ERR_ACCESS_DENIED);
     size_t size = f->bytes.size();
     size_t n = h->position >= size ? 0 : std::min<size_t>(count, size - h->position);
-    std::memcpy(buffer, f->bytes.data() + h->position, n);
+    if (n) std::memcpy(buffer, f->bytes.data() + h->position, n);
     h->position += static_cast<uint32_t>(n);
     *done = static_cast<uint16_t>(n);
     return ERR_NONE;

@@ -67,7 +67,7 @@ void body() {
         rt::end_program();
     }
     if (is(what, "crash")) {
-        int* volatile nowhere = nullptr;
+        volatile int* volatile nowhere = nullptr;
         *nowhere = 1;
         rt::end_program();
     }

@@ -1,0 +1,177 @@
+// The date correction program in a 25 x 80 terminal, on a drive C: in a
+// temporary folder. It always runs inside a user namespace, where the kernel
+// refuses to set the clock; with the virtual clock preloaded, the clock that
+// it reads and sets is a virtual one that starts on 15 March 1994.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/pty/pty_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string QUORVEL = std::string(BIN_DIR) + "/quorvel";
+const std::string VCLOCK = std::string(BUILD_DIR) + "/tests/libvclock.so";
+const char* const START = "1994-03-15 10:20:30";
+const std::string PROMPT = "Hit any key to return to system";
+const std::string AT_ADDRESS = " in module QUORVEL  at address [0-9A-F]{4}:[0-9A-F]{4}";
+
+// The fifteen rows of a run that shows `before`, then `after`, in UTF-8.
+std::vector<std::string> rows_utf8(const std::string& before, const std::string& after) {
+    return {"", "", "--=={ Quorvel 1.1 }==--", "",
+            "Correction de l'année de l'horloge système", "",
+            "Les dates indiquées dans ce programme sont sous la forme mm-jj-aaaa", "",
+            "Date indiquée par votre ordinateur:  " + before,
+            "La date corrigée est:  " + after, "",
+            "Si l'année est incorrecte, exécutez le programme ZOVEZ.EXE",
+            "Pour corriger le jour et le mois, il suffit de taper DATE à l'invite MS-DOS", "", ""};
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A drive C: in a temporary folder, with C:\QUORVEL\ZOVEZ.TXT unless told.
+struct Drive {
+    fs::path root;
+    fs::path year_file;
+    fs::path clock_log;
+
+    explicit Drive(bool with_directory = true) {
+        char pattern[] = "/tmp/quorvel-pty-XXXXXX";
+        root = mkdtemp(pattern);
+        fs::create_directory(root / "c");
+        year_file = root / "c" / "QUORVEL" / "ZOVEZ.TXT";
+        clock_log = root / "clock.log";
+        if (with_directory) {
+            fs::create_directory(root / "c" / "QUORVEL");
+            std::ofstream(year_file, std::ios::binary) << "1996\r\n";
+        }
+    }
+    ~Drive() { fs::remove_all(root); }
+
+    pty::Options run(bool virtual_clock) const {
+        pty::Options o;
+        o.argv = {"/usr/bin/unshare", "--user", "--map-root-user", "/usr/bin/env"};
+        if (virtual_clock) {
+            o.argv.push_back("LD_PRELOAD=" + VCLOCK);
+            o.argv.push_back(std::string("VCLOCK_START=") + START);
+            o.argv.push_back("VCLOCK_LOG=" + clock_log.string());
+        }
+        o.argv.push_back(QUORVEL);
+        o.env = {"DOSDRIVE_C=" + (root / "c").string(), "TZ=UTC"};
+        o.unset_env = {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG"};
+        return o;
+    }
+};
+
+void expect_rows(const pty::Session& s, const std::vector<std::string>& rows, int from, int to) {
+    for (int r = from; r <= to; ++r)
+        EXPECT_EQ(s.row(r), rows[r - 1]) << "row " << r << "\n" << s.screen_text();
+}
+
+// The key prompt empties the keyboard buffer before it waits in raw mode:
+// the key goes once the wait has begun.
+void press_key_at_prompt(pty::Session& s) {
+    s.wait_for([&] { return !(s.settings().c_lflag & ICANON); }, 2000);
+    s.send("x");
+}
+
+int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status; }
+
+TEST(QuorvelTerminal, SetsTheYearKeepsTheTimeOfDayAndLeavesFifteenRows) {
+    Drive drive;
+    pty::Session s(drive.run(true));
+    ASSERT_EQ(exit_code(s.wait_exit()), 0) << s.screen_text();
+    std::vector<std::string> rows = rows_utf8("03-15-1994", "03-15-1996");
+    expect_rows(s, rows, 1, 15);
+    for (int r = 16; r <= 25; ++r) EXPECT_EQ(s.row(r), "") << "row " << r;
+    EXPECT_EQ(s.cursor_row(), 16);
+    EXPECT_EQ(s.cursor_column(), 1);
+    // one setting, on 15 March 1996, seconds after the clock's start time
+    std::string log = read_file(drive.clock_log);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log, m, std::regex("1996-03-15 10:20:([0-9]{2})\n"))) << log;
+    int seconds = std::stoi(m[1]);
+    EXPECT_GE(seconds, 30);
+    EXPECT_LE(seconds, 40);
+    EXPECT_EQ(read_file(drive.year_file), "1996\r\n");
+}
+
+TEST(QuorvelTerminal, MissingDirectoryIsReportedUnderRowNine) {
+    Drive drive(false);
+    pty::Session s(drive.run(true));
+    ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
+    std::vector<std::string> rows = rows_utf8("03-15-1994", "");
+    expect_rows(s, rows, 1, 9);
+    EXPECT_TRUE(std::regex_match(s.row(10), std::regex("Path not found" + AT_ADDRESS))) << s.row(10);
+    EXPECT_EQ(s.row(11), "");
+    EXPECT_EQ(s.row(12), PROMPT);
+    press_key_at_prompt(s);
+    EXPECT_EQ(exit_code(s.wait_exit()), 255);
+    EXPECT_EQ(s.cursor_row(), 14);
+    EXPECT_FALSE(fs::exists(drive.clock_log)) << "the date was set";
+    EXPECT_FALSE(fs::exists(drive.root / "c" / "QUORVEL"));
+}
+
+std::string host_date_text() {
+    time_t now = time(nullptr);
+    tm local{};
+    gmtime_r(&now, &local);   // the program runs with TZ=UTC
+    char b[16];
+    strftime(b, sizeof b, "%m-%d-%Y", &local);
+    return b;
+}
+
+// Without the virtual clock the program reads the real one and asks the
+// kernel to set it, which the namespace refuses (EPERM): error 5.
+TEST(QuorvelTerminal, ARefusedClockSettingIsError5) {
+    Drive drive;
+    std::string before = host_date_text();
+    pty::Session s(drive.run(false));
+    ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
+    std::string after = host_date_text();
+    std::string row9 = s.row(9);
+    EXPECT_TRUE(row9 == rows_utf8(before, "")[8] || row9 == rows_utf8(after, "")[8]) << row9;
+    EXPECT_TRUE(std::regex_match(s.row(10), std::regex("Illegal function call" + AT_ADDRESS)))
+        << s.row(10);
+    EXPECT_EQ(s.row(12), PROMPT);
+    press_key_at_prompt(s);
+    EXPECT_EQ(exit_code(s.wait_exit()), 255);
+    EXPECT_EQ(read_file(drive.year_file), "1996\r\n");
+}
+
+// With standard output redirected the lines go there as code page 437 bytes.
+TEST(QuorvelTerminal, RedirectedOutputIsTheLinesEndedByCrLf) {
+    Drive drive;
+    pty::Options o = drive.run(true);
+    o.stdout_to_pipe = true;
+    pty::Session s(o);
+    ASSERT_EQ(exit_code(s.wait_exit()), 0);
+    const std::string expected =
+        "\r\n\r\n--=={ Quorvel 1.1 }==--\r\n\r\n"
+        "Correction de l'ann\x82" "e de l'horloge syst\x8A" "me\r\n\r\n"
+        "Les dates indiqu\x82" "es dans ce programme sont sous la forme mm-jj-aaaa\r\n\r\n"
+        "Date indiqu\x82" "e par votre ordinateur:  03-15-1994\r\n"
+        "La date corrig\x82" "e est:  03-15-1996\r\n\r\n"
+        "Si l'ann\x82" "e est incorrecte, ex\x82" "cutez le programme ZOVEZ.EXE\r\n"
+        "Pour corriger le jour et le mois, il suffit de taper DATE \x85 l'invite MS-DOS\r\n"
+        "\r\n\r\n";
+    EXPECT_EQ(s.piped(), expected);
+    EXPECT_EQ(read_file(drive.clock_log).substr(0, 11), "1996-03-15 ");
+}
+
+}  // namespace

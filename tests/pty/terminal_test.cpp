@@ -1,0 +1,252 @@
+// The Linux terminal platform, seen from a 25 x 80 terminal: the demo body's
+// rows and reports, the terminal given back at every end, the program's
+// start where the terminal's cursor stands, stream mode, and what a redraw
+// costs.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/pty/pty_harness.h"
+
+namespace {
+
+const std::string DEMO = std::string(BIN_DIR) + "/rtdemo";
+const std::string ROW1 = "Démonstration du cadre";
+const std::string ROW2 = "Voilà l'été.";
+const std::string ROW3 = "╔═══╗";
+const std::string PROMPT = "Hit any key to return to system";
+const std::string ADDRESS = " at address [0-9A-F]{4}:[0-9A-F]{4}";
+
+pty::Options demo(const std::string& mode) {
+    pty::Options o;
+    o.argv = {DEMO};
+    if (mode.empty()) {
+        o.unset_env = {"RTDEMO"};
+    } else {
+        o.env = {"RTDEMO=" + mode};
+    }
+    return o;
+}
+
+// Rows 1.. of the screen against patterns (regular expressions, whole row).
+void expect_rows(const pty::Session& s, const std::vector<std::string>& patterns) {
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        int r = static_cast<int>(i) + 1;
+        EXPECT_TRUE(std::regex_match(s.row(r), std::regex(patterns[i])))
+            << "row " << r << ": \"" << s.row(r) << "\" does not match \"" << patterns[i] << "\"\n"
+            << s.screen_text();
+    }
+}
+
+// ---- reports ------------------------------------------------------------------
+
+struct ReportCase {
+    const char* mode;
+    std::vector<std::string> rows;  // rows 1 .. as the key prompt shows them
+    int cursor_row;                 // after the key
+};
+
+class Report : public ::testing::TestWithParam<ReportCase> {};
+
+// The report starts on the row below the last written character, an empty
+// row follows, the key prompt below it; a key (not echoed) ends the program
+// with 255 and the cursor where the screen model puts it.
+TEST_P(Report, IsPlacedUnderTheRowsAndEndsWithAKey) {
+    const ReportCase& c = GetParam();
+    pty::Session s(demo(c.mode));
+    termios before = s.settings();
+    ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
+    expect_rows(s, c.rows);
+    s.wait_for([&] { return !(s.settings().c_lflag & ICANON); }, 2000);
+    EXPECT_FALSE(s.settings().c_lflag & (ICANON | ECHO)) << "the key is awaited in raw mode";
+    s.send("x");
+    int status = s.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    expect_rows(s, c.rows);  // the key left no trace
+    EXPECT_EQ(s.row(static_cast<int>(c.rows.size()) + 1), "");
+    EXPECT_EQ(s.cursor_row(), c.cursor_row);
+    EXPECT_EQ(s.cursor_column(), 1);
+    EXPECT_EQ(pty::settings_difference(before, s.settings()), "");
+    EXPECT_TRUE(s.autowrap());
+    EXPECT_TRUE(s.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, Report,
+    ::testing::Values(
+        ReportCase{"", {ROW1, ROW2, ROW3, "Path not found in module DEMO    " + ADDRESS, "", PROMPT, ""}, 8},
+        ReportCase{"divide",
+                   {ROW1, ROW2, ROW3, "Division by zero in module DEMO    " + ADDRESS, "", PROMPT, ""},
+                   8},
+        ReportCase{"print-no-newline",
+                   {"sans fin", "Path not found in module DEMO    " + ADDRESS, "", PROMPT, ""},
+                   5}),
+    [](const auto& info) {
+        std::string name = *info.param.mode ? info.param.mode : "report";
+        for (char& ch : name)
+            if (ch == '-') ch = '_';
+        return name;
+    });
+
+// ---- the terminal given back ---------------------------------------------------
+
+struct EndCase {
+    const char* name;
+    const char* mode;
+    int signal;      // sent once the rows show; 0: none
+    const char* key; // sent once the rows show; nullptr: none
+    bool by_signal;  // the program ends by this signal (re-raised), else exits
+    int end_signal;  // ... namely
+    int exit_code;
+    int cursor_row, cursor_column;
+};
+
+class GivenBack : public ::testing::TestWithParam<EndCase> {};
+
+// Settings, autowrap and the cursor's visibility are as before, the rows
+// drawn stay, and the cursor stands where the BIOS cursor was: behind the
+// last run after a signal, on the console's cursor after an end.
+TEST_P(GivenBack, AtEveryEnd) {
+    const EndCase& c = GetParam();
+    pty::Session s(demo(c.mode));
+    termios before = s.settings();
+    if (c.signal || c.key) {
+        const std::string wait_for = c.key ? PROMPT : ROW3;
+        ASSERT_TRUE(s.wait_for_text(wait_for)) << s.screen_text();
+        // waiting for a key: the terminal is in raw mode when the signal or key comes
+        ASSERT_TRUE(s.wait_for([&] { return !(s.settings().c_lflag & ICANON); }, 2000));
+        if (c.signal) {
+            s.signal(c.signal);
+        } else {
+            s.send(c.key);
+        }
+    }
+    int status = s.wait_exit();
+    ASSERT_NE(status, -1) << "the program did not end";
+    if (c.by_signal) {
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), c.end_signal);
+    } else {
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+    }
+    expect_rows(s, {ROW1, ROW2, ROW3});
+    EXPECT_EQ(pty::settings_difference(before, s.settings()), "");
+    EXPECT_TRUE(s.autowrap());
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.cursor_row(), c.cursor_row);
+    EXPECT_EQ(s.cursor_column(), c.cursor_column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, GivenBack,
+    ::testing::Values(EndCase{"end", "end", 0, nullptr, false, 0, 0, 4, 1},
+                      EndCase{"report", "", 0, "\r", false, 0, 255, 8, 1},
+                      EndCase{"sigterm", "wait-for-signal", SIGTERM, nullptr, true, SIGTERM, 0, 3, 6},
+                      EndCase{"sighup", "wait-for-signal", SIGHUP, nullptr, true, SIGHUP, 0, 3, 6},
+                      EndCase{"sigint", "wait-for-signal", SIGINT, nullptr, true, SIGINT, 0, 3, 6},
+                      // the rows are only drawn by the crash's give-back
+                      EndCase{"crash", "crash", 0, nullptr, true, SIGSEGV, 0, 3, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- where the program starts ---------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    std::string prefill;             // what the terminal shows before
+    std::vector<std::string> rows;   // rows 1 .. 25 afterwards
+    int cursor_row;
+};
+
+std::string numbered_lines(int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; ++i) s += "ligne " + std::to_string(i) + "\r\n";
+    return s;
+}
+
+std::vector<std::string> numbered_rows(int from, int to) {
+    std::vector<std::string> v;
+    for (int i = from; i <= to; ++i) v.push_back("ligne " + std::to_string(i));
+    return v;
+}
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class Start : public ::testing::TestWithParam<StartCase> {};
+
+// Without a clear the rows go where the terminal's cursor stands; from the
+// bottom row the text window scrolls on the terminal itself, the bottom row
+// stays, and what the program never wrote keeps what the terminal showed.
+TEST_P(Start, AtTheTerminalsCursor) {
+    const StartCase& c = GetParam();
+    pty::Options o = demo("keep");
+    o.prefill = c.prefill;
+    pty::Session s(o);
+    int status = s.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_rows(s, c.rows);
+    EXPECT_EQ(s.cursor_row(), c.cursor_row);
+    EXPECT_EQ(s.cursor_column(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, Start,
+    ::testing::Values(
+        StartCase{"middle", numbered_lines(1, 5) + "$ rtdemo\r\n",
+                  concat(numbered_rows(1, 5), {"\\$ rtdemo", "Ligne A", "Ligne B", ""}), 9},
+        // the cursor at the start of the bottom row, which holds a line of its own
+        StartCase{"bottom_row", numbered_lines(1, 24) + "pied de page\r",
+                  concat(numbered_rows(4, 24), {"Ligne A", "Ligne B", "", "pied de page"}), 24}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- stream mode -------------------------------------------------------------------
+
+// With standard output a pipe the rows and the report go there as code page
+// 437 bytes ending in CR LF, no key prompt is shown or awaited, and nothing
+// reaches the terminal.
+TEST(Stream, RowsAndReportAreBytesOnStandardOutput) {
+    pty::Options o = demo("");
+    o.stdout_to_pipe = true;
+    pty::Session s(o);
+    int status = s.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_TRUE(std::regex_match(s.piped(),
+                                 std::regex("D\x82monstration du cadre\r\n"
+                                            "Voil\x85 l'\x82t\x82\\.\r\n"
+                                            "\xC9\xCD\xCD\xCD\xBB\r\n"
+                                            "\r\nPath not found in module DEMO    " +
+                                            ADDRESS + "\r\n")))
+        << s.piped();
+    EXPECT_EQ(s.received(), "");
+}
+
+// ---- drawing costs ---------------------------------------------------------------
+
+// Clearing the screen and writing the same rows with one letter changed
+// sends that letter and the cursor moves around it, nothing else.
+TEST(Redraw, SendsOnlyTheChangedCells) {
+    pty::Session s(demo("redraw"));
+    ASSERT_TRUE(s.wait_for_text(ROW3)) << s.screen_text();
+    size_t first_drawing = s.bytes_received();
+    s.send("x");
+    ASSERT_TRUE(s.wait_for_text("Voilà l'été!")) << s.screen_text();
+    std::string redraw = s.received().substr(first_drawing);
+    EXPECT_LE(redraw.size(), 24u) << "sent again: " << redraw;
+    EXPECT_NE(redraw.find('!'), std::string::npos);
+    s.send("x");
+    int status = s.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    expect_rows(s, {ROW1, "Voilà l'été!", ROW3, ""});
+}
+
+}  // namespace
