@@ -11,11 +11,13 @@ rm -rf "$sandbox"
 mkdir -p "$sandbox/c/QUORVEL"
 year=$(date +%Y)
 printf '%s\r\n' "$year" > "$sandbox/c/QUORVEL/ZOVEZ.TXT"
-# The clock of an old PC: today's month and day, but a wrong year.
-start="1994-$(date +%m-%d) $(date +%H:%M:%S)"
+# The clock of an old PC: today's month and day, but a wrong year (a leap
+# year, so that 29 February exists too).
+start="1992-$(date +%m-%d) $(date +%H:%M:%S)"
 echo "Virtual clock: $start; year file: $year"
+status=0
 env DOSDRIVE_C="$sandbox/c" VCLOCK_START="$start" VCLOCK_LOG="$sandbox/clock.log" \
     LD_PRELOAD="$PWD/build/tests/libvclock.so" \
-    unshare --user --map-root-user build/bin/quorvel </dev/null
-status=$?
-echo "exit code $status; clock set to: $(cat "$sandbox/clock.log" 2>/dev/null || echo nothing)"
+    unshare --user --map-root-user build/bin/quorvel </dev/null || status=$?
+echo "exit code $status; virtual clock set to: $(cat "$sandbox/clock.log" 2>/dev/null || echo nothing)"
+exit "$status"

@@ -27,4 +27,7 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
 // anything else writes to the terminal or another program takes it over.
 void flush_output();
 
+// Whether a handle is one of the files this platform opened.
+bool is_open_file(uint16_t handle);
+
 }  // namespace posix

@@ -234,24 +234,17 @@ uint16_t host_name(const char* name, bool create, HostName* out) {
 // root write it; DOS would not.
 bool read_only(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
-// Keeps a new descriptor above the DOS handles 0 to 4.
+// A file's DOS handle is its descriptor moved past the DOS handles 0 to 4,
+// so no descriptor has to be copied.
+int fd_of(uint16_t handle) { return handle - FIRST_FILE_HANDLE; }
+
 uint16_t adopt(int fd, uint8_t access, uint16_t* handle) {
-    if (fd < FIRST_FILE_HANDLE) {
-        int moved = fcntl(fd, F_DUPFD_CLOEXEC, FIRST_FILE_HANDLE);
-        int saved = errno;
-        close(fd);
-        if (moved < 0) {
-            errno = saved;
-            return fail_errno(Where::File);
-        }
-        fd = moved;
-    }
-    if (fd > 0xFFFF) {
+    if (fd > 0xFFFF - FIRST_FILE_HANDLE) {
         close(fd);
         return fail(ERR_TOO_MANY_OPEN);
     }
-    open_files[fd] = access;
-    *handle = static_cast<uint16_t>(fd);
+    *handle = static_cast<uint16_t>(fd + FIRST_FILE_HANDLE);
+    open_files[*handle] = access;
     return ERR_NONE;
 }
 
@@ -262,6 +255,14 @@ const uint8_t* access_of(uint16_t handle) {
 }
 
 }  // namespace
+
+}  // namespace plat
+
+namespace posix {
+bool is_open_file(uint16_t handle) { return plat::access_of(handle) != nullptr; }
+}  // namespace posix
+
+namespace plat {
 
 uint8_t current_drive() { return 'C' - 'A'; }
 
@@ -311,7 +312,7 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
 uint16_t close_file(uint16_t handle) {
     if (!access_of(handle)) return fail(ERR_INVALID_HANDLE);
     open_files.erase(handle);
-    if (close(handle) != 0 && errno != EINTR) return fail_errno(Where::Handle);
+    if (close(fd_of(handle)) != 0 && errno != EINTR) return fail_errno(Where::Handle);
     return ERR_NONE;
 }
 
@@ -319,7 +320,7 @@ uint16_t seek_file(uint16_t handle, int32_t offset, uint8_t whence, uint32_t* po
     if (!access_of(handle)) return fail(ERR_INVALID_HANDLE);
     if (whence > 2) return fail(ERR_INVALID_FUNCTION);
     static const int host_whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    off_t at = lseek(handle, offset, host_whence[whence]);
+    off_t at = lseek(fd_of(handle), offset, host_whence[whence]);
     if (at < 0) return fail_errno(Where::Handle);
     if (position) *position = static_cast<uint32_t>(at);
     return ERR_NONE;
@@ -333,7 +334,7 @@ uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done
     if (!access) return fail(ERR_INVALID_HANDLE);
     if (*access == 1) return fail(ERR_ACCESS_DENIED);
     ssize_t n;
-    do n = read(handle, buffer, count);
+    do n = read(fd_of(handle), buffer, count);
     while (n < 0 && errno == EINTR);
     if (n < 0) return fail_errno(Where::Handle);
     *done = static_cast<uint16_t>(n);
@@ -350,12 +351,12 @@ uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_
     if (*access == 0) return fail(ERR_ACCESS_DENIED);
     if (count == 0) {
         // A write of no bytes cuts the file at the position.
-        off_t at = lseek(handle, 0, SEEK_CUR);
-        if (at < 0 || ftruncate(handle, at) != 0) return fail_errno(Where::Handle);
+        off_t at = lseek(fd_of(handle), 0, SEEK_CUR);
+        if (at < 0 || ftruncate(fd_of(handle), at) != 0) return fail_errno(Where::Handle);
         return ERR_NONE;
     }
     ssize_t n;
-    do n = write(handle, buffer, count);
+    do n = write(fd_of(handle), buffer, count);
     while (n < 0 && errno == EINTR);
     if (n < 0) {
         // A full disk makes a short write, as on DOS.

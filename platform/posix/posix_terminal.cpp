@@ -107,6 +107,7 @@ struct Terminal {
     int pen;                 // attribute of its pen (-1: not known)
     bool cursor_hidden;
     bool autowrap_off;
+    bool newline_returns;    // the terminal's output turns LF into CR LF
 };
 
 Terminal t;
@@ -229,7 +230,7 @@ void move_to(int r, int c) {
         put_csi(c - t.at_column, 'C');
     } else if (t.at_row >= 0 && r == t.at_row + 1 && t.at_column >= 0 && c == 0 &&
                r < t.term_rows) {
-        put("\r\n");  // never on the last row, where it would scroll
+        put(t.newline_returns ? "\n" : "\r\n");  // never on the last row, where it would scroll
     } else {
         put("\x1b[");
         if (r || c) put_number(r + 1);
@@ -326,6 +327,8 @@ void draw_run(int r, int c0, int c1) {
     }
 }
 
+constexpr int GAP_SENT = 4;
+
 bool needs_drawing(int i) { return memory[i].known && !looks_same(memory[i], shown[i]); }
 
 // Brings the terminal in line with the display memory; with place_cursor
@@ -338,8 +341,11 @@ void draw(bool place_cursor) {
         int width = t.columns < t.term_columns ? t.columns : t.term_columns;
         for (int c = 0; c < width; ++c) {
             if (!needs_drawing(base + c)) continue;
+            // A gap of a few cells that need nothing is sent along: that is
+            // shorter than a cursor move over it.
             int e = c;
-            while (e + 1 < width && needs_drawing(base + e + 1)) ++e;
+            for (int next = c + 1; next < width && next <= e + GAP_SENT; ++next)
+                if (needs_drawing(base + next)) e = next;
             draw_run(r, c, e);
             c = e;
         }
@@ -407,12 +413,47 @@ void scroll_memory(int lines, uint8_t attr, int top, int left, int bottom, int r
     }
 }
 
+// Whether the terminal shows something the program never drew from row
+// `top` down.
+bool any_unknown(int top) {
+    for (int i = top * t.columns; i < t.rows * t.columns; ++i)
+        if (!shown[i].known) return true;
+    return false;
+}
+
+// A clear of whole rows down to the bottom of the terminal, over what the
+// terminal showed before the program, is one erase there, so the cells it
+// blanks need no drawing of their own. Over the program's own drawing the
+// clear stays in the display memory, so that drawing the same rows again
+// sends only what changed.
+void terminal_erase_below(int top, uint8_t attr) {
+    enter_busy();
+    begin_drawing();
+    set_background(attr);
+    if (top == 0) {
+        put("\x1b[H\x1b[2J");
+        t.at_row = t.at_column = 0;
+    } else {
+        move_to(top, 0);
+        put("\x1b[J");
+    }
+    for (int i = top * t.columns; i < t.rows * t.columns; ++i)
+        shown[i] = Cell{0x20, static_cast<uint8_t>(t.pen), true};
+    leave_busy();
+}
+
 void scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
     if (bottom >= t.rows) bottom = t.rows - 1;
     if (right >= t.columns) right = t.columns - 1;
     if (top > bottom || left > right) return;
-    if (lines == 0 || lines > bottom - top) lines = bottom - top + 1;  // a clear
-    else if (t.screen && left == 0 && right == t.columns - 1) terminal_scroll(top, bottom, lines, attr);
+    if (lines == 0 || lines > bottom - top) {
+        lines = bottom - top + 1;  // a clear
+        if (t.screen && left == 0 && right == t.columns - 1 && bottom == t.rows - 1 &&
+            t.rows == t.term_rows && t.columns == t.term_columns && any_unknown(top)) {
+            draw(false);  // what lies above the cleared rows
+            terminal_erase_below(top, attr);
+        }
+    } else if (t.screen && left == 0 && right == t.columns - 1) terminal_scroll(top, bottom, lines, attr);
     scroll_memory(lines, attr, top, left, bottom, right);
 }
 
@@ -596,6 +637,8 @@ void on_crash_signal(int sig) {
     act_on_signal(sig);
 }
 
+void on_break_key(int) {}
+
 // A division by zero is the processor's divide error: the run-time reports
 // it at the failing instruction and ends the program from there.
 void on_divide_error(int, siginfo_t* info, void*) {
@@ -604,14 +647,20 @@ void on_divide_error(int, siginfo_t* info, void*) {
     die_of(SIGFPE);
 }
 
+// A signal that the program was started with ignored (nohup, a job started
+// in the background) stays ignored.
 void install(int sig, void (*handler)(int), int flags, struct sigaction* old) {
+    struct sigaction before {};
+    sigaction(sig, nullptr, &before);
+    if (old) *old = before;
+    if (before.sa_handler == SIG_IGN && !(before.sa_flags & SA_SIGINFO)) return;
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
     sigaddset(&sa.sa_mask, SIGTSTP);
     sa.sa_flags = flags;
-    sigaction(sig, &sa, old);
+    sigaction(sig, &sa, nullptr);
 }
 
 void install_terminal_handlers(struct sigaction* old_end, struct sigaction* old_crash) {
@@ -810,6 +859,7 @@ void start() {
         if (isatty(0)) t.in_fd = 0;
     }
     if (t.in_fd >= 0) t.have_saved = tcgetattr(t.in_fd, &t.saved) == 0;
+    t.newline_returns = t.have_saved && (t.saved.c_oflag & OPOST) && (t.saved.c_oflag & ONLCR);
     t.mode = t.columns <= 40 ? 1 : 3;
     // The terminal's handlers are there from the start, so that no end
     // leaves it changed.
@@ -854,7 +904,7 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
             do n = ::write(handle, bytes, count);
             while (n < 0 && errno == EINTR);
             if (n < 0) {
-                *error = errno == ENOSPC ? plat::ERR_NONE : host_error(errno);
+                *error = errno == ENOSPC ? uint16_t{plat::ERR_NONE} : host_error(errno);
             } else {
                 *done = static_cast<uint16_t>(n);
             }
@@ -904,6 +954,10 @@ uint16_t device_info(uint16_t handle, uint16_t* info) {
         return ERR_NONE;
     case 4:
         *info = 0xA0C0;  // PRN
+        return ERR_NONE;
+    }
+    if (posix::is_open_file(handle)) {
+        *info = FILE_INFO;
         return ERR_NONE;
     }
     return ERR_INVALID_HANDLE;
@@ -984,6 +1038,9 @@ void take_over_handlers() {
     sa.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigaction(SIGFPE, &sa, &saved_fpe);
     install_terminal_handlers(saved_end, saved_crash);
+    // Ctrl-C does nothing while the program runs, as with the PC's break
+    // handler replaced; the key prompt and the line input read it as a key.
+    install(SIGINT, on_break_key, 0, nullptr);
     handlers_taken = true;
 }
 

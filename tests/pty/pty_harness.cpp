@@ -65,7 +65,7 @@ void append_utf8(std::string& s, uint32_t u) {
 
 }  // namespace
 
-Session::Session(const Options& o) {
+Session::Session(const Options& o) : answer_queries_(o.answer_queries) {
     if (o.argv.empty()) throw std::invalid_argument("no program");
     vt_ = vterm_new(o.rows, o.columns);
     vterm_set_utf8(vt_, 1);
@@ -79,6 +79,7 @@ Session::Session(const Options& o) {
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty");
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    tcgetattr(slave_, &initial_);
     int out_pipe[2] = {-1, -1};
     if (o.stdout_to_pipe && pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
 
@@ -130,6 +131,7 @@ void Session::on_output(const char* bytes, size_t n, void* user) {
         self->replies_.append(bytes, n);
         return;
     }
+    if (!self->answer_queries_) return;
     // the emulator's answer goes back to the program, as a terminal's does
     while (n > 0) {
         ssize_t w = write(self->master_, bytes, n);

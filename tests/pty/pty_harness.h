@@ -23,6 +23,7 @@ struct Options {
     bool stdout_to_pipe = false;  // standard output a pipe, the pty stays as 0 and 2
     bool stdin_null = false;      // standard input /dev/null
     std::string prefill;          // shown by the terminal before the program starts
+    bool answer_queries = true;   // false: the emulator's replies are dropped
     std::string directory;        // working directory ("" = ours)
 };
 
@@ -53,8 +54,10 @@ public:
     // The emulator's modes, asked with DECRQM.
     bool autowrap();
     bool cursor_visible();
-    // The settings of the terminal as the program sees them.
+    // The settings of the terminal as the program sees them, now and as
+    // they were before it started.
     termios settings() const;
+    const termios& initial_settings() const { return initial_; }
 
     size_t bytes_received() const { return received_.size(); }
     const std::string& received() const { return received_; }  // everything sent to the pty
@@ -74,7 +77,9 @@ private:
     int status_ = -1;
     bool exited_ = false;
     bool capture_replies_ = false;
+    bool answer_queries_ = true;
     std::string replies_;
+    termios initial_{};
     std::string received_;
     std::string piped_;
 };

@@ -58,7 +58,6 @@ class Report : public ::testing::TestWithParam<ReportCase> {};
 TEST_P(Report, IsPlacedUnderTheRowsAndEndsWithAKey) {
     const ReportCase& c = GetParam();
     pty::Session s(demo(c.mode));
-    termios before = s.settings();
     ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
     expect_rows(s, c.rows);
     s.wait_for([&] { return !(s.settings().c_lflag & ICANON); }, 2000);
@@ -71,7 +70,7 @@ TEST_P(Report, IsPlacedUnderTheRowsAndEndsWithAKey) {
     EXPECT_EQ(s.row(static_cast<int>(c.rows.size()) + 1), "");
     EXPECT_EQ(s.cursor_row(), c.cursor_row);
     EXPECT_EQ(s.cursor_column(), 1);
-    EXPECT_EQ(pty::settings_difference(before, s.settings()), "");
+    EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
     EXPECT_TRUE(s.autowrap());
     EXPECT_TRUE(s.cursor_visible());
 }
@@ -114,7 +113,6 @@ class GivenBack : public ::testing::TestWithParam<EndCase> {};
 TEST_P(GivenBack, AtEveryEnd) {
     const EndCase& c = GetParam();
     pty::Session s(demo(c.mode));
-    termios before = s.settings();
     if (c.signal || c.key) {
         const std::string wait_for = c.key ? PROMPT : ROW3;
         ASSERT_TRUE(s.wait_for_text(wait_for)) << s.screen_text();
@@ -136,7 +134,7 @@ TEST_P(GivenBack, AtEveryEnd) {
         EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
     }
     expect_rows(s, {ROW1, ROW2, ROW3});
-    EXPECT_EQ(pty::settings_difference(before, s.settings()), "");
+    EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
     EXPECT_TRUE(s.autowrap());
     EXPECT_TRUE(s.cursor_visible());
     EXPECT_EQ(s.cursor_row(), c.cursor_row);
@@ -149,15 +147,31 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"report", "", 0, "\r", false, 0, 255, 8, 1},
                       EndCase{"sigterm", "wait-for-signal", SIGTERM, nullptr, true, SIGTERM, 0, 3, 6},
                       EndCase{"sighup", "wait-for-signal", SIGHUP, nullptr, true, SIGHUP, 0, 3, 6},
-                      EndCase{"sigint", "wait-for-signal", SIGINT, nullptr, true, SIGINT, 0, 3, 6},
+                      EndCase{"sigquit", "wait-for-signal", SIGQUIT, nullptr, true, SIGQUIT, 0, 3, 6},
                       // the rows are only drawn by the crash's give-back
                       EndCase{"crash", "crash", 0, nullptr, true, SIGSEGV, 0, 3, 6}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-C never stops a running program by itself: the break signal is
+// ignored while the body runs, and the program ends only when it is told to.
+TEST(BreakSignal, DoesNotEndTheProgram) {
+    pty::Session s(demo("wait-for-signal"));
+    ASSERT_TRUE(s.wait_for_text(ROW3)) << s.screen_text();
+    ASSERT_TRUE(s.wait_for([&] { return !(s.settings().c_lflag & ICANON); }, 2000));
+    s.signal(SIGINT);
+    EXPECT_EQ(s.wait_exit(300), -1) << "the break signal ended the program";
+    s.signal(SIGTERM);
+    int status = s.wait_exit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
+}
 
 // ---- where the program starts ---------------------------------------------------
 
 struct StartCase {
     const char* name;
+    bool answers;                    // the terminal answers the cursor query
     std::string prefill;             // what the terminal shows before
     std::vector<std::string> rows;   // rows 1 .. 25 afterwards
     int cursor_row;
@@ -189,6 +203,7 @@ TEST_P(Start, AtTheTerminalsCursor) {
     const StartCase& c = GetParam();
     pty::Options o = demo("keep");
     o.prefill = c.prefill;
+    o.answer_queries = c.answers;
     pty::Session s(o);
     int status = s.wait_exit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -201,11 +216,16 @@ TEST_P(Start, AtTheTerminalsCursor) {
 INSTANTIATE_TEST_SUITE_P(
     Demo, Start,
     ::testing::Values(
-        StartCase{"middle", numbered_lines(1, 5) + "$ rtdemo\r\n",
+        StartCase{"middle", true, numbered_lines(1, 5) + "$ rtdemo\r\n",
                   concat(numbered_rows(1, 5), {"\\$ rtdemo", "Ligne A", "Ligne B", ""}), 9},
         // the cursor at the start of the bottom row, which holds a line of its own
-        StartCase{"bottom_row", numbered_lines(1, 24) + "pied de page\r",
-                  concat(numbered_rows(4, 24), {"Ligne A", "Ligne B", "", "pied de page"}), 24}),
+        StartCase{"bottom_row", true, numbered_lines(1, 24) + "pied de page\r",
+                  concat(numbered_rows(4, 24), {"Ligne A", "Ligne B", "", "pied de page"}), 24},
+        // no answer: taken as the bottom row
+        StartCase{"no_cursor_reply", false, numbered_lines(1, 5) + "$ rtdemo\r\n",
+                  concat(concat(numbered_rows(4, 5), {"\\$ rtdemo"}),
+                         concat(std::vector<std::string>(18, ""), {"Ligne A", "Ligne B", "", ""})),
+                  24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- stream mode -------------------------------------------------------------------
@@ -241,7 +261,7 @@ TEST(Redraw, SendsOnlyTheChangedCells) {
     s.send("x");
     ASSERT_TRUE(s.wait_for_text("Voilà l'été!")) << s.screen_text();
     std::string redraw = s.received().substr(first_drawing);
-    EXPECT_LE(redraw.size(), 24u) << "sent again: " << redraw;
+    EXPECT_LE(redraw.size(), 16u) << "sent again: " << redraw;
     EXPECT_NE(redraw.find('!'), std::string::npos);
     s.send("x");
     int status = s.wait_exit();
