@@ -50,6 +50,9 @@ struct ReportCase {
     int cursor_row;                 // after the key
 };
 
+// Cases print as their names, so the test names stay the same run to run.
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.mode; }
+
 class Report : public ::testing::TestWithParam<ReportCase> {};
 
 // The report starts on the row below the last written character, an empty
@@ -104,6 +107,8 @@ struct EndCase {
     int exit_code;
     int cursor_row, cursor_column;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class GivenBack : public ::testing::TestWithParam<EndCase> {};
 
@@ -193,6 +198,8 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class Start : public ::testing::TestWithParam<StartCase> {};
 
