@@ -12,15 +12,6 @@ namespace rt {
 
 namespace {
 
-enum : uint8_t {
-    OUT_OF_MEMORY = 7,
-    BAD_FILE_NAME_OR_NUMBER = 52,
-    BAD_FILE_MODE = 54,
-    FILE_ALREADY_OPEN = 55,
-    DISK_FULL = 61,
-    BAD_RECORD_NUMBER = 63,
-};
-
 enum : uint8_t { ACCESS_READ = 0, ACCESS_WRITE = 1, ACCESS_BOTH = 2 };
 enum : uint16_t { NORMAL_ATTRIBUTES = 0 };
 
@@ -95,16 +86,16 @@ uint16_t close_entry(Channel* c) {
 // The checks and the position setting that both transfers start with.
 Channel* ready_transfer(int number, int32_t position) {
     if (position < 1) {
-        fail(BAD_RECORD_NUMBER);
+        fail(detail::RTE_BAD_RECORD_NUMBER);
         return nullptr;
     }
     Channel* c = find(number);
     if (!c) {
-        fail(BAD_FILE_NAME_OR_NUMBER);
+        fail(detail::RTE_BAD_FILE_NAME_OR_NUMBER);
         return nullptr;
     }
     if (c->mode != Mode::Binary) {
-        fail(BAD_FILE_MODE);
+        fail(detail::RTE_BAD_FILE_MODE);
         return nullptr;
     }
     uint32_t at = 0;
@@ -120,7 +111,7 @@ Channel* ready_transfer(int number, int32_t position) {
 RT_PUBLIC void open_binary(Text name, int channel) {
     RT_ENTER();
     if (channel > 255) {
-        fail(BAD_FILE_NAME_OR_NUMBER);
+        fail(detail::RTE_BAD_FILE_NAME_OR_NUMBER);
         return;
     }
     char full[detail::FULL_NAME_SIZE];
@@ -129,11 +120,11 @@ RT_PUBLIC void open_binary(Text name, int channel) {
         return;
     }
     if (channel < 1) {
-        fail(BAD_FILE_NAME_OR_NUMBER);
+        fail(detail::RTE_BAD_FILE_NAME_OR_NUMBER);
         return;
     }
     if (find(channel)) {
-        fail(FILE_ALREADY_OPEN);
+        fail(detail::RTE_FILE_ALREADY_OPEN);
         return;
     }
     uint16_t handle = 0;
@@ -147,7 +138,7 @@ RT_PUBLIC void open_binary(Text name, int channel) {
     Channel* c = free_entry();
     if (!c) {
         (void)plat::close_file(handle);
-        fail(OUT_OF_MEMORY);
+        fail(detail::RTE_OUT_OF_MEMORY);
         return;
     }
     *c = Channel{static_cast<uint8_t>(channel), handle, Mode::Binary, 0};
@@ -168,7 +159,7 @@ RT_PUBLIC void put_field_bytes(int channel, int32_t position, const uint8_t* byt
     }
     if (done < width) {
         (void)close_entry(c);
-        fail(DISK_FULL);
+        fail(detail::RTE_DISK_FULL);
     }
 }
 

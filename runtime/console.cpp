@@ -365,7 +365,7 @@ void show_function_key_line(bool shown) {
 RT_PUBLIC void clear_screen(int mode) {
     RT_ENTER();
     if (mode < -1 || mode > 2) {
-        detail::raise(5, 0);  // before anything changes
+        detail::raise(detail::RTE_ILLEGAL_FUNCTION_CALL, 0);  // before anything changes
         return;
     }
     detail::ready_screen();

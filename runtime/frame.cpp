@@ -285,8 +285,8 @@ extern "C" void rt_trap(uint8_t kind, uint32_t location, bool in_program_code) {
     using namespace rt::detail;
     if (in_program_code) frame.location = location;
     if (kind == TRAP_DIVIDE) {
-        raise(11, CLASS_ERROR);
+        raise(RTE_DIVISION_BY_ZERO, CLASS_ERROR);
     } else {
-        raise(in_program_code ? 6 : 5, CLASS_ERROR);
+        raise(in_program_code ? RTE_OVERFLOW : RTE_ILLEGAL_FUNCTION_CALL, CLASS_ERROR);
     }
 }

@@ -3,16 +3,11 @@
 
 #include "platform/platform.h"
 #include "runtime/internal.h"
+#include "runtime/messages.h"
 
 namespace rt::detail {
 
 namespace {
-
-enum : uint8_t {
-    BAD_FILE_NAME_OR_NUMBER = 52,
-    BAD_FILE_NAME = 64,
-    DEVICE_UNAVAILABLE = 68,
-};
 
 bool is_separator(uint8_t b) { return b == '\\' || b == '/'; }
 
@@ -128,7 +123,7 @@ bool end_component(Builder& out, Component& c, uint8_t separator) {
 }  // namespace
 
 uint8_t full_name(Text name, char (&result)[FULL_NAME_SIZE]) {
-    if (name.length == 0) return BAD_FILE_NAME_OR_NUMBER;
+    if (name.length == 0) return RTE_BAD_FILE_NAME_OR_NUMBER;
 
     uint16_t at = 0;
     uint8_t letter;
@@ -138,7 +133,7 @@ uint8_t full_name(Text name, char (&result)[FULL_NAME_SIZE]) {
     } else {
         letter = static_cast<uint8_t>('A' + plat::current_drive());
     }
-    if (letter < 'A' || letter > 'Z') return DEVICE_UNAVAILABLE;
+    if (letter < 'A' || letter > 'Z') return RTE_DEVICE_UNAVAILABLE;
     uint8_t drive = static_cast<uint8_t>(letter - 'A' + 1);
     if (uint16_t e = plat::free_space(drive)) return file_error(e, FileOp::FreeSpace);
 
@@ -156,8 +151,8 @@ uint8_t full_name(Text name, char (&result)[FULL_NAME_SIZE]) {
         out.put('\\');
         if (directory[0]) {
             for (const char* p = directory; *p; ++p)
-                if (!out.put(static_cast<uint8_t>(*p))) return BAD_FILE_NAME;
-            if (!out.put('\\')) return BAD_FILE_NAME;
+                if (!out.put(static_cast<uint8_t>(*p))) return RTE_BAD_FILE_NAME;
+            if (!out.put('\\')) return RTE_BAD_FILE_NAME;
         }
     }
 
@@ -166,14 +161,14 @@ uint8_t full_name(Text name, char (&result)[FULL_NAME_SIZE]) {
     for (; at < name.length; ++at) {
         uint8_t b = name.bytes[at];
         if (is_separator(b)) {
-            if (!end_component(out, c, b)) return BAD_FILE_NAME;
+            if (!end_component(out, c, b)) return RTE_BAD_FILE_NAME;
             continue;
         }
-        if (refused(b) || !add_character(out, c, upper(b))) return BAD_FILE_NAME;
+        if (refused(b) || !add_character(out, c, upper(b))) return RTE_BAD_FILE_NAME;
     }
     // A wildcard may stand in a directory, not in the file's own name.
-    if (c.wildcard) return BAD_FILE_NAME;
-    if (!end_component(out, c, 0)) return BAD_FILE_NAME;
+    if (c.wildcard) return RTE_BAD_FILE_NAME;
+    if (!end_component(out, c, 0)) return RTE_BAD_FILE_NAME;
     out.finish();
     return 0;
 }

@@ -42,6 +42,29 @@ enum : uint8_t {
     MSG_RUNTIME_ERROR_HEADING = 255,
 };
 enum : uint8_t { MSG_UNPRINTABLE = 255 };  // class 16
+// Run-time errors (class 16) that the run-time raises itself.
+enum : uint8_t {
+    RTE_ILLEGAL_FUNCTION_CALL = 5,
+    RTE_OVERFLOW = 6,
+    RTE_OUT_OF_MEMORY = 7,
+    RTE_DIVISION_BY_ZERO = 11,
+    RTE_DEVICE_FAULT = 25,
+    RTE_BAD_FILE_NAME_OR_NUMBER = 52,
+    RTE_FILE_NOT_FOUND = 53,
+    RTE_BAD_FILE_MODE = 54,
+    RTE_FILE_ALREADY_OPEN = 55,
+    RTE_DEVICE_IO_ERROR = 57,
+    RTE_DISK_FULL = 61,
+    RTE_BAD_RECORD_NUMBER = 63,
+    RTE_BAD_FILE_NAME = 64,
+    RTE_TOO_MANY_FILES = 67,
+    RTE_DEVICE_UNAVAILABLE = 68,
+    RTE_PERMISSION_DENIED = 70,
+    RTE_DISK_NOT_READY = 71,
+    RTE_DISK_MEDIA_ERROR = 72,
+    RTE_PATH_FILE_ACCESS_ERROR = 75,
+    RTE_PATH_NOT_FOUND = 76,
+};
 
 // The entry of a number and class (class 0 taken as 16); false when the
 // table has none.

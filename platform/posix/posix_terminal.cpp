@@ -570,7 +570,8 @@ const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT};
 struct sigaction saved_fpe, saved_end[4], saved_crash[4];
 bool handlers_taken;
 
-void die_of(int sig) {
+// The signal again, with its default action and unblocked.
+void raise_by_default(int sig) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -580,6 +581,10 @@ void die_of(int sig) {
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(sig);
+}
+
+void die_of(int sig) {
+    raise_by_default(sig);
     _exit(128 + sig);
 }
 
@@ -589,15 +594,10 @@ void install(int sig, void (*handler)(int), int flags, struct sigaction* old);
 void stop_and_resume() {
     bool was_raw = raw_mode;
     give_back_terminal();
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGTSTP, &dfl, nullptr);
+    raise_by_default(SIGTSTP);  // stopped here until continued
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);  // stopped here until continued
     sigprocmask(SIG_BLOCK, &set, nullptr);
     install(SIGTSTP, on_stop_signal, 0, nullptr);
     if (was_raw) enter_raw(1);
