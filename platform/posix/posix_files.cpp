@@ -155,10 +155,16 @@ std::optional<std::string> c_directory(const std::string& folder) {
 // The entry of a host folder that a DOS component names: the exact name
 // when it exists, else the first name (in byte order) equal to it without
 // regard to case.
-std::optional<std::string> match(const std::string& folder, const std::string& component) {
+// When the exact name is there and is no link, *st gets what stat would say
+// of it and *known becomes true, which saves asking again.
+std::optional<std::string> match(const std::string& folder, const std::string& component,
+                                 struct stat* st, bool* known) {
     std::string exact = folder + "/" + component;
-    struct stat st;
-    if (lstat(exact.c_str(), &st) == 0) return component;
+    *known = false;
+    if (lstat(exact.c_str(), st) == 0) {
+        *known = !S_ISLNK(st->st_mode);
+        return component;
+    }
     DIR* dir = opendir(folder.c_str());
     if (!dir) return std::nullopt;
     std::optional<std::string> found;
@@ -176,6 +182,8 @@ std::optional<std::string> match(const std::string& folder, const std::string& c
 struct HostName {
     std::string path;
     bool exists = false;
+    bool known = false;   // `st` holds what stat says of an existing file
+    struct stat st {};
 };
 uint16_t host_name(const char* name, bool create, HostName* out) {
     std::string n = name;
@@ -207,15 +215,19 @@ uint16_t host_name(const char* name, bool create, HostName* out) {
         bool last = i + 1 == components.size();
         // Never a way out of the drive's folder.
         if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
-        std::optional<std::string> entry = match(path.empty() ? "/" : path, c);
+        struct stat st;
+        bool known = false;
+        std::optional<std::string> entry = match(path.empty() ? "/" : path, c, &st, &known);
         if (!last) {
-            struct stat st;
-            if (!entry || stat((path + "/" + *entry).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            if (!entry || (!known && stat((path + "/" + *entry).c_str(), &st) != 0) ||
+                !S_ISDIR(st.st_mode))
                 return fail(ERR_PATH_NOT_FOUND);
             path += "/" + *entry;
             continue;
         }
         out->exists = entry.has_value();
+        out->known = known;
+        out->st = st;
         if (entry) {
             path += "/" + *entry;
         } else if (create) {
@@ -285,8 +297,9 @@ uint16_t free_space(uint8_t drive) {
 uint16_t create_file(const char* name, uint16_t attributes, uint16_t* handle) {
     HostName host;
     if (uint16_t e = host_name(name, true, &host)) return e;
-    struct stat st;
-    if (host.exists && stat(host.path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || read_only(st)))
+    struct stat st = host.st;
+    if (host.exists && (host.known || stat(host.path.c_str(), &st) == 0) &&
+        (S_ISDIR(st.st_mode) || read_only(st)))
         return fail(ERR_ACCESS_DENIED);
     mode_t mode = (attributes & 1) ? 0444 : 0666;
     int fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, mode);
@@ -299,8 +312,8 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
     if (access > 2) return fail(ERR_INVALID_FUNCTION);
     HostName host;
     if (uint16_t e = host_name(name, false, &host)) return e;
-    struct stat st;
-    if (stat(host.path.c_str(), &st) != 0) return fail_errno(Where::File);
+    struct stat st = host.st;
+    if (!host.known && stat(host.path.c_str(), &st) != 0) return fail_errno(Where::File);
     if (S_ISDIR(st.st_mode)) return fail(ERR_ACCESS_DENIED);
     if (access != 0 && read_only(st)) return fail(ERR_ACCESS_DENIED);
     static const int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
