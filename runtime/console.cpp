@@ -316,8 +316,24 @@ void console_end(bool place_cursor) {
         blank_bottom_row();
     }
     con.function_keys_shown = false;
-    if (place_cursor) set_platform_cursor();
+    if (place_cursor) {
+        // After a full row the cursor is shown at the start of the next one,
+        // so that nothing written later lands on the row's last character.
+        if (con.column > con.columns) {
+            uint8_t row = con.row < con.rows ? static_cast<uint8_t>(con.row + 1) : con.row;
+            put_platform_cursor(row, 1);
+        } else {
+            set_platform_cursor();
+        }
+    }
     plat::set_cursor_shape(con.start_shape);
+}
+
+void console_settle_wrap() {
+    if (!con.started || con.stream || con.column <= con.columns) return;
+    ready_screen();
+    new_line();
+    set_platform_cursor();
 }
 
 void console_report_line_end() {

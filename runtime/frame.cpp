@@ -263,6 +263,7 @@ RT_PUBLIC void end_program() {
 RT_PUBLIC void break_program() {
     RT_ENTER();
     plat::flush_keyboard();
+    detail::console_settle_wrap();
     detail::out_message(detail::MSG_BREAK, detail::CLASS_PIECE);
     detail::close_all_channels();
     detail::final_steps(true);

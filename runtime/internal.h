@@ -39,6 +39,10 @@ void console_end(bool place_cursor = true);
 // The frame wrote CR LF through the direct console output: the cursor moves
 // down one row, without scrolling.
 void console_report_line_end();
+// A row filled up to its last column: the cursor goes to the start of the
+// next row (scrolling at the bottom of the window) and the platform's cursor
+// with it, so that what the platform writes next starts there.
+void console_settle_wrap();
 
 // For the line input: the screen, its cursor (1-based; the column can be
 // columns + 1, the pending wrap) and the function-key line on the bottom row.

@@ -235,6 +235,28 @@ TEST_F(Frame, BreakWritesAtThePlatformCursorAndEndsWithZero) {
     EXPECT_EQ(p.screen.cursor_column, 0);
 }
 
+// A full row keeps its last character: "*Break*" starts the next row, and
+// an orderly end shows the cursor there too.
+TEST_F(Frame, AFullRowIsLeftWholeByTheBreakAndTheEnd) {
+    const std::string full(80, 'x');
+    EXPECT_EQ(run_body([&] {
+        rt::print_text(rt::text_of(reinterpret_cast<const uint8_t*>(full.data()), 80));
+        rt::break_program();
+    }), 0);
+    EXPECT_EQ(sim::row(1), full);
+    EXPECT_EQ(sim::row(2), "*Break*");
+    EXPECT_EQ(sim::row(3), "Hit any key to return to system");
+
+    sim::reset();
+    EXPECT_EQ(run_body([&] {
+        rt::print_text(rt::text_of(reinterpret_cast<const uint8_t*>(full.data()), 80));
+        rt::end_program();
+    }), 0);
+    EXPECT_EQ(sim::row(1), full);
+    EXPECT_EQ(sim::pc().screen.cursor_row, 1);
+    EXPECT_EQ(sim::pc().screen.cursor_column, 0);
+}
+
 TEST_F(Frame, EndProgramGivesBackWithoutPrompt) {
     auto& p = sim::pc();
     p.screen.cursor_shape = 0x0D0E;
