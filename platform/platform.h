@@ -13,7 +13,8 @@
 //    platform itself with "fail": the service is abandoned and reports
 //    19 + the device error code (19 write-protected ... 31 general failure),
 //    as the extended error of DOS 3 and later names it. The platform's own
-//    question to the user is never shown.
+//    question to the user is never shown. Sharing and lock violations that
+//    the platform raises this way report 32 and 33.
 //  * Screen rows and columns are 0-based here, as the BIOS counts them.
 //  * Names are ASCIIZ byte strings (code page 437).
 #pragma once

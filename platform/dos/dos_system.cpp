@@ -33,8 +33,9 @@ uint16_t int21_checked(Regs& r) {
     bool carry = int21(r);
     if (dos_critical_hit) {
         uint16_t code = dos_critical_code & 0xFF;
-        // 0 write-protected ... 12 general failure; later codes count as the last
-        return static_cast<uint16_t>(plat::ERR_WRITE_PROTECT + (code > 12 ? 12 : code));
+        // 0 write-protected ... 12 general failure, 13 sharing and 14 lock
+        // violation (with SHARE loaded); later codes count as general failure
+        return static_cast<uint16_t>(plat::ERR_WRITE_PROTECT + (code > 14 ? 12 : code));
     }
     return carry ? r.ax : 0;
 }
@@ -75,7 +76,7 @@ bool handlers_taken;
 uint32_t saved_int23, saved_int24;
 
 // A copy of the environment block, so that it can be read as near data.
-char environment_copy[1024];
+char environment_copy[4096];
 bool environment_copied;
 
 }  // namespace

@@ -6,7 +6,8 @@
 namespace dos {
 
 void int10(Regs& r) {
-    asm volatile("push %%ebp\n\tint $0x10\n\tpop %%ebp"
+    // some BIOSes change DS or ES in their scroll service
+    asm volatile("push %%ds\n\tpush %%es\n\tpush %%ebp\n\tint $0x10\n\tpop %%ebp\n\tpop %%es\n\tpop %%ds"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
                  :
                  : "memory", "cc");
