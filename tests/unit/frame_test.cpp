@@ -155,6 +155,22 @@ TEST_F(Frame, ReportAfterTextWithoutLineEndStartsOnTheRowBelow) {
     EXPECT_TRUE(matches(sim::row(2), report_pattern("Illegal function call"))) << sim::row(2);
 }
 
+// The line end after the window's last row scrolls the text up a row; the
+// report still starts right under it, inside the window. (Input is
+// redirected, so no key prompt scrolls the whole screen afterwards.)
+TEST_F(Frame, ReportAfterTheWindowScrolledStartsUnderTheLastText) {
+    sim::pc().stdin_redirected = true;
+    run_body([] {
+        for (int i = 1; i <= 24; ++i) rt::print_line(T("line"));
+        rt::print_text(T("last"));
+        rt::print_line(T(""));
+        rt::raise_error(5);
+    });
+    EXPECT_EQ(sim::row(22), "line");
+    EXPECT_EQ(sim::row(23), "last");
+    EXPECT_TRUE(matches(sim::row(24), report_pattern("Illegal function call"))) << sim::row(24);
+}
+
 TEST_F(Frame, ReportInStreamModeFollowsTheOutput) {
     sim::pc().stdout_redirected = true;
     EXPECT_EQ(run_body([] {
