@@ -69,9 +69,12 @@ uint16_t seek_file(uint16_t handle, int32_t offset, uint8_t whence, uint32_t* po
     return error;
 }
 
-uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+namespace {
+// AH=3Fh or 40h: one transfer between the handle and near memory.
+uint16_t transfer(uint16_t function, uint16_t handle, const void* buffer, uint16_t count,
+                  uint16_t* done) {
     Regs r;
-    r.ax = 0x3F00;
+    r.ax = function;
     r.bx = handle;
     r.cx = count;
     r.dx = offset_of(buffer);
@@ -79,16 +82,14 @@ uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done
     *done = error ? 0 : r.ax;
     return error;
 }
+}  // namespace
+
+uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+    return transfer(0x3F00, handle, buffer, count, done);
+}
 
 uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
-    Regs r;
-    r.ax = 0x4000;
-    r.bx = handle;
-    r.cx = count;
-    r.dx = offset_of(buffer);
-    uint16_t error = int21_checked(r);
-    *done = error ? 0 : r.ax;
-    return error;
+    return transfer(0x4000, handle, buffer, count, done);
 }
 
 uint16_t extended_error() {

@@ -35,6 +35,22 @@ inline void write(uint16_t handle, const void* bytes, uint16_t count) {
     int21(r);
 }
 
+// Creates the file, writes the bytes to it and ends the helper (exit code 1
+// when the file cannot be created).
+[[noreturn]] inline void save_and_exit(const char* name, const void* bytes, uint16_t count) {
+    Regs r;
+    r.ax = 0x3C00;
+    r.dx = near(name);
+    if (int21(r)) exit(1);
+    uint16_t handle = static_cast<uint16_t>(r.ax);
+    write(handle, bytes, count);
+    r = Regs{};
+    r.ax = 0x3E00;
+    r.bx = handle;
+    int21(r);
+    exit(0);
+}
+
 // A copy of `count` bytes from segment:offset into near memory.
 inline void copy_far(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) {

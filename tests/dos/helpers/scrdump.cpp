@@ -12,15 +12,5 @@ extern "C" void dos_start() {
     if (!*name) name = "SCREEN.BIN";
     copy_far(0xB800, 0, image, 4000);
     copy_far(0x0040, 0x50, image + 4000, 2);
-    Regs r;
-    r.ax = 0x3C00;
-    r.dx = near(name);
-    if (int21(r)) exit(1);
-    uint16_t handle = static_cast<uint16_t>(r.ax);
-    write(handle, image, sizeof image);
-    r = Regs{};
-    r.ax = 0x3E00;
-    r.bx = handle;
-    int21(r);
-    exit(0);
+    save_and_exit(name, image, sizeof image);
 }

@@ -9,15 +9,5 @@ extern "C" void dos_start() {
     static uint8_t vectors[16];
     static const uint8_t numbers[4] = {0x00, 0x04, 0x23, 0x24};
     for (int i = 0; i < 4; ++i) copy_far(0, static_cast<uint16_t>(numbers[i] * 4), vectors + 4 * i, 4);
-    Regs r;
-    r.ax = 0x3C00;
-    r.dx = near(tail());
-    if (int21(r)) exit(1);
-    uint16_t handle = static_cast<uint16_t>(r.ax);
-    write(handle, vectors, sizeof vectors);
-    r = Regs{};
-    r.ax = 0x3E00;
-    r.bx = handle;
-    int21(r);
-    exit(0);
+    save_and_exit(tail(), vectors, sizeof vectors);
 }
