@@ -122,7 +122,9 @@ size_t out_len;
 volatile sig_atomic_t busy;
 volatile sig_atomic_t pending_signal;
 volatile sig_atomic_t output_cut;  // a write was abandoned part way
-volatile sig_atomic_t raw_mode;
+// The terminal's settings now: as they were, quiet, or reading keys.
+enum : sig_atomic_t { AS_SAVED, QUIET, READING_KEYS };
+volatile sig_atomic_t tty_mode;
 
 std::deque<uint8_t> keys;  // bytes read from the terminal before they were asked for
 
@@ -509,22 +511,33 @@ void console_write(const uint8_t* p, uint16_t n) {
 
 // ---- the terminal's settings -------------------------------------------------
 
-void enter_raw(int vmin) {
+// While the program draws on the terminal, what is typed is neither echoed
+// nor held back for a whole line: it waits unseen for the program's reads,
+// as keys wait in the PC's keyboard buffer. Ctrl-\\ and Ctrl-Z keep their
+// signals then; only a keyboard read takes every byte as a key.
+void set_tty_mode(sig_atomic_t mode, int vmin) {
     if (t.in_fd < 0 || !t.have_saved) return;
+    if (mode == AS_SAVED) {
+        if (tty_mode != AS_SAVED) tcsetattr(t.in_fd, TCSANOW, &t.saved);
+        tty_mode = AS_SAVED;
+        return;
+    }
     termios raw = t.saved;
-    raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_lflag &= ~(ICANON | ECHO);
     raw.c_iflag &= ~(IXON | ICRNL);
+    if (mode == READING_KEYS) raw.c_lflag &= ~(ISIG | IEXTEN);
     raw.c_cc[VMIN] = static_cast<cc_t>(vmin);
     raw.c_cc[VTIME] = 0;
-    raw_mode = 1;
+    tty_mode = mode;
     tcsetattr(t.in_fd, TCSANOW, &raw);
 }
 
-void leave_raw() {
-    if (!raw_mode) return;
-    tcsetattr(t.in_fd, TCSANOW, &t.saved);
-    raw_mode = 0;
-}
+// The settings between keyboard reads.
+sig_atomic_t running_mode() { return t.screen ? QUIET : AS_SAVED; }
+
+void enter_raw(int vmin) { set_tty_mode(READING_KEYS, vmin); }
+
+void leave_raw() { set_tty_mode(running_mode(), 1); }
 
 // Everything the program changed on the terminal goes back, the cells it
 // drew excepted: pen, autowrap, cursor visibility, settings; the cursor stays
@@ -547,7 +560,7 @@ void give_back_terminal() {
     } else {
         send();
     }
-    leave_raw();
+    set_tty_mode(AS_SAVED, 1);
 }
 
 // After a write that a signal cut short, or a signal inside the drawing:
@@ -592,7 +605,7 @@ void on_stop_signal(int sig);
 void install(int sig, void (*handler)(int), int flags, struct sigaction* old);
 
 void stop_and_resume() {
-    bool was_raw = raw_mode;
+    sig_atomic_t was = tty_mode;
     give_back_terminal();
     raise_by_default(SIGTSTP);  // stopped here until continued
     sigset_t set;
@@ -600,7 +613,7 @@ void stop_and_resume() {
     sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_BLOCK, &set, nullptr);
     install(SIGTSTP, on_stop_signal, 0, nullptr);
-    if (was_raw) enter_raw(1);
+    set_tty_mode(was, 1);
     if (t.screen) {
         forget_shown();  // the shell has written on the terminal meanwhile
         flush();
@@ -865,6 +878,7 @@ void start() {
     // leaves it changed.
     install_terminal_handlers(nullptr, nullptr);
     install(SIGTSTP, on_stop_signal, 0, nullptr);
+    set_tty_mode(running_mode(), 1);
     if (t.screen) {
         int r = 0, c = 0;
         if (ask_cursor(&r, &c)) {

@@ -256,6 +256,10 @@ bool Session::dec_mode(int mode) {
 bool Session::autowrap() { return dec_mode(7); }
 bool Session::cursor_visible() { return dec_mode(25); }
 
+bool Session::wait_for_key_read(int timeout_ms) {
+    return wait_for([&] { return !(settings().c_lflag & ISIG); }, timeout_ms);
+}
+
 termios Session::settings() const {
     termios t{};
     tcgetattr(slave_, &t);

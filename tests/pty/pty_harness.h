@@ -58,6 +58,9 @@ public:
     // they were before it started.
     termios settings() const;
     const termios& initial_settings() const { return initial_; }
+    // Waits until the program reads keys: then every byte typed is a key,
+    // Ctrl-C included (the terminal's signal keys are off).
+    bool wait_for_key_read(int timeout_ms = 2000);
 
     size_t bytes_received() const { return received_.size(); }
     const std::string& received() const { return received_; }  // everything sent to the pty

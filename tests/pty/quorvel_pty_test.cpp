@@ -86,7 +86,7 @@ void expect_rows(const pty::Session& s, const std::vector<std::string>& rows, in
 // The key prompt empties the keyboard buffer before it waits in raw mode:
 // the key goes once the wait has begun.
 void press_key_at_prompt(pty::Session& s) {
-    s.wait_for([&] { return !(s.settings().c_lflag & ICANON); }, 2000);
+    s.wait_for_key_read();
     s.send("x");
 }
 

@@ -63,7 +63,7 @@ TEST_P(Report, IsPlacedUnderTheRowsAndEndsWithAKey) {
     pty::Session s(demo(c.mode));
     ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
     expect_rows(s, c.rows);
-    s.wait_for([&] { return !(s.settings().c_lflag & ICANON); }, 2000);
+    s.wait_for_key_read();
     EXPECT_FALSE(s.settings().c_lflag & (ICANON | ECHO)) << "the key is awaited in raw mode";
     s.send("x");
     int status = s.wait_exit();
@@ -122,7 +122,7 @@ TEST_P(GivenBack, AtEveryEnd) {
         const std::string wait_for = c.key ? PROMPT : ROW3;
         ASSERT_TRUE(s.wait_for_text(wait_for)) << s.screen_text();
         // waiting for a key: the terminal is in raw mode when the signal or key comes
-        ASSERT_TRUE(s.wait_for([&] { return !(s.settings().c_lflag & ICANON); }, 2000));
+        ASSERT_TRUE(s.wait_for_key_read());
         if (c.signal) {
             s.signal(c.signal);
         } else {
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BreakSignal, DoesNotEndTheProgram) {
     pty::Session s(demo("wait-for-signal"));
     ASSERT_TRUE(s.wait_for_text(ROW3)) << s.screen_text();
-    ASSERT_TRUE(s.wait_for([&] { return !(s.settings().c_lflag & ICANON); }, 2000));
+    ASSERT_TRUE(s.wait_for_key_read());
     s.signal(SIGINT);
     EXPECT_EQ(s.wait_exit(300), -1) << "the break signal ended the program";
     s.signal(SIGTERM);
@@ -261,9 +261,12 @@ TEST(Stream, RowsAndReportAreBytesOnStandardOutput) {
 
 // Clearing the screen and writing the same rows with one letter changed
 // sends that letter and the cursor moves around it, nothing else.
+// Keys typed while the program draws are kept for its reads, never echoed
+// onto its rows.
 TEST(Redraw, SendsOnlyTheChangedCells) {
     pty::Session s(demo("redraw"));
     ASSERT_TRUE(s.wait_for_text(ROW3)) << s.screen_text();
+    EXPECT_FALSE(s.settings().c_lflag & (ICANON | ECHO)) << "typing would show on the rows";
     size_t first_drawing = s.bytes_received();
     s.send("x");
     ASSERT_TRUE(s.wait_for_text("Voilà l'été!")) << s.screen_text();
