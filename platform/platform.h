@@ -188,10 +188,26 @@ uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_
 // AH=59h: extended error code of the last failed service (DOS 3 and later).
 uint16_t extended_error();
 
-// ---- environment and programs (later steps) ------------------------------
+// ---- environment and programs -------------------------------------------
 // The environment block: NAME=value strings, each ended by 0, the whole
 // ended by an empty string.
 const char* environment();
+
+// The paragraphs (16 bytes each) of the program's memory block that its
+// code, data and stack take: the size the block is shrunk to (AH=4Ah)
+// while another program runs.
+uint16_t paragraphs_in_use();
+
+// Bits 4-5 of the BIOS equipment word (0040:0010): the initial display
+// (1: 40-column colour, 2: 80-column colour, 3: monochrome).
+uint8_t display_equipment();
+
+// AX=4B00h: load and run the program file `path` (ASCIIZ) with `tail`, a
+// PSP command tail (count byte, that many characters, then CR), and a copy
+// of this program's environment; return when it has ended. Answers 0, or
+// the DOS error code of the refusal (2 file not found, 8 not enough memory,
+// ...). The started program's exit code is not kept.
+uint16_t exec_program(const char* path, const uint8_t* tail);
 
 }  // namespace plat
 

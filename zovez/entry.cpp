@@ -1,0 +1,4 @@
+// The program that the platform's entry point runs.
+#include "zovez/zovez.h"
+
+extern const rt::Program* const rt_entry_program = &zovez::program;
