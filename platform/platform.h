@@ -132,6 +132,8 @@ void get_video_state(uint8_t* mode, uint8_t* columns, uint8_t* page);
 uint8_t get_rows();
 // AH=00h.
 void set_video_mode(uint8_t mode);
+// AH=05h: make `page` the active display page.
+void set_active_page(uint8_t page);
 // AH=03h: cursor row, column and shape (start line in the high byte, end
 // line in the low byte; bit 13 of the start line set = hidden).
 void get_cursor(uint8_t page, uint8_t* row, uint8_t* column, uint16_t* shape);
@@ -201,6 +203,8 @@ uint16_t paragraphs_in_use();
 // Bits 4-5 of the BIOS equipment word (0040:0010): the initial display
 // (1: 40-column colour, 2: 80-column colour, 3: monochrome).
 uint8_t display_equipment();
+// Puts those bits back (the rest of the word is left alone).
+void set_display_equipment(uint8_t bits);
 
 // AX=4B00h: load and run the program file `path` (ASCIIZ) with `tail`, a
 // PSP command tail (count byte, that many characters, then CR), and a copy

@@ -32,6 +32,8 @@ struct Console {
     bool function_keys_shown;
     uint8_t start_mode;
     uint16_t start_shape;
+    uint8_t mode;              // the video mode the console runs in (or is to switch from)
+    uint8_t equipment;         // the display bits of the equipment word at start
     uint8_t platform_row;      // where the platform's cursor was last put, 1-based (0: not yet)
     uint8_t platform_column;
 };
@@ -79,6 +81,7 @@ void ready_screen() {
     if (con.mode_pending) {
         con.mode_pending = false;
         plat::set_video_mode(con.text_mode);
+        con.mode = con.text_mode;
         con.mode_changed = true;
         read_display_size();
         plat::set_cursor_shape(plat::CURSOR_HIDDEN);
@@ -284,6 +287,8 @@ void console_start(bool stdout_redirected) {
     con.attr = NORMAL;
     con.start_mode = mode;
     con.start_shape = shape;
+    con.mode = mode;
+    con.equipment = plat::display_equipment();
     con.stream = stdout_redirected;
     con.stream_column = 1;
     if (!is_text_mode(mode)) {
@@ -340,6 +345,60 @@ void console_report_line_end() {
     if (!con.started) return;
     if (con.row < con.rows - 1) ++con.row;
     con.column = 1;
+}
+
+void console_before_child() {
+    if (!con.started || con.mode_pending || !is_text_mode(con.mode)) return;  // graphics: stays hidden
+    if (con.column > con.columns) {
+        // a full row: the next glyph goes to the start of the next one
+        put_platform_cursor(static_cast<uint8_t>(con.row + 1), 1);
+    } else if (!con.scroll_pending) {
+        set_platform_cursor();
+    }
+    plat::set_cursor_shape(con.mode == 7 ? 0x0B0C : 0x0607);
+}
+
+void console_after_child() {
+    // A display still waiting for its text mode gets it at the first
+    // operation, whatever the other program did.
+    if (!con.started || con.mode_pending) return;
+    uint8_t mode = 0, columns = 0, page = 0;
+    plat::get_video_state(&mode, &columns, &page);
+    uint8_t rows = plat::get_rows();
+    con.scroll_pending = false;
+    bool equipment_changed = plat::display_equipment() != con.equipment;
+    if (equipment_changed || mode != con.mode || (rows >= 2 ? rows : 25) != con.rows ||
+        (columns ? columns : 80) != con.columns) {
+        // Not the display the console set up: set it up again.
+        uint8_t own_page = con.page;
+        if (equipment_changed) plat::set_display_equipment(con.equipment);
+        plat::set_video_mode(con.mode);
+        read_display_size();
+        if (con.page != own_page) {
+            plat::set_active_page(own_page);
+            con.page = own_page;
+        }
+        if (con.function_keys_shown) draw_function_key_line();
+        con.row = 1;
+        con.column = 1;
+        put_platform_cursor(1, 1);
+    } else {
+        uint8_t row = 0, column = 0;
+        uint16_t shape = 0;
+        plat::get_cursor(con.page, &row, &column, &shape);
+        con.row = static_cast<uint8_t>(row + 1);
+        con.column = static_cast<uint8_t>(column < con.columns ? column + 1 : con.columns);
+        con.platform_row = con.row;
+        con.platform_column = con.column;
+        if (con.row >= con.rows) {
+            // On the bottom row, outside the window: a line end scrolls the
+            // window and starts its last row.
+            con.row = static_cast<uint8_t>(con.rows - 1);
+            new_line();
+            set_platform_cursor();
+        }
+    }
+    plat::set_cursor_shape(plat::CURSOR_HIDDEN);
 }
 
 bool console_stream_mode() { return con.stream; }

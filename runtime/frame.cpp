@@ -145,6 +145,31 @@ void grow_memory() {
           CLASS_MEMORY);
 }
 
+// A refused resize of the memory block while the body runs: the platform's
+// memory records damaged, or any other refusal.
+void memory_failure(uint16_t error) {
+    raise(error == plat::ERR_ARENA_TRASHED ? MSG_ARENA_ERROR : MSG_FAR_HEAP_CORRUPT, CLASS_MEMORY);
+}
+
+// After another program: the block grows back as at start-up; when it
+// cannot grow at all, the memory is gone.
+void grow_back() {
+    uint16_t in_use = plat::paragraphs_in_use();
+    uint16_t largest = 0;
+    uint16_t error = plat::resize_memory(0xFFFF, &largest);
+    if (error == plat::ERR_NOT_ENOUGH_MEMORY) {
+        uint16_t unused = 0;
+        if (largest > in_use) error = plat::resize_memory(largest, &unused);
+        if (error == plat::ERR_NONE) return;
+        if (error == plat::ERR_NOT_ENOUGH_MEMORY) {
+            raise(RTE_OUT_OF_MEMORY, CLASS_ERROR);
+            return;
+        }
+    }
+    // all of the address space cannot be had: a grant of it means damage
+    memory_failure(error == plat::ERR_NONE ? uint16_t{plat::ERR_ARENA_TRASHED} : error);
+}
+
 // The floating-point support names itself when NO87 is set and not blank.
 void announce_no87() {
     const char* entry = plat::environment();
@@ -177,6 +202,35 @@ bool stdin_redirected() { return frame.stdin_redirected; }
 bool stdout_redirected() { return frame.stdout_redirected; }
 uint16_t dos_version() { return frame.version; }
 bool enhanced_keyboard() { return frame.enhanced_keyboard; }
+
+void before_child() {
+    if (frame.break_taken) {
+        frame.break_taken = false;
+        plat::set_break_check(frame.saved_break_check);
+    }
+    if (frame.handlers_taken) {
+        frame.handlers_taken = false;
+        plat::give_back_handlers();
+    }
+    uint16_t unused = 0;
+    uint16_t error = plat::resize_memory(plat::paragraphs_in_use(), &unused);
+    if (error != plat::ERR_NONE) {
+        memory_failure(error);
+        return;
+    }
+    console_before_child();
+}
+
+void after_child() {
+    if (frame.program && frame.program->uses_floating_point) plat::ready_floating_point();
+    console_after_child();
+    plat::take_over_handlers();
+    frame.handlers_taken = true;
+    frame.saved_break_check = plat::get_break_check();
+    frame.break_taken = true;
+    plat::set_break_check(0);
+    grow_back();
+}
 
 void raise(uint8_t number, uint8_t error_class) {
     if (error_class == 0) error_class = CLASS_ERROR;

@@ -25,6 +25,14 @@ bool stdout_redirected();
 uint16_t dos_version();   // as plat::dos_version() answered at start
 bool enhanced_keyboard(); // as the machine step found it at start
 
+// Around another program that the body has the platform run: before it,
+// break checking and the handlers go back to what the start-up found, the
+// memory block shrinks to what the program uses and the displayed cursor
+// shows where output would go; after it, the display is examined and all
+// of that is taken over again. A memory failure ends the program.
+void before_child();
+void after_child();
+
 // ---- console (console.cpp) --------------------------------------------------
 
 // Start-up: find and ready the screen, with the output route known so far.
@@ -56,6 +64,15 @@ void console_set_cursor(uint8_t row, uint8_t column);
 void console_write_screen(Text text);
 bool function_key_line_shown();
 void show_function_key_line(bool shown);  // draws it, or blanks the bottom row
+
+// Another program is about to run: in a text mode the displayed cursor is
+// shown, as an underline, where the next output would go.
+void console_before_child();
+// It has ended: when the display is no longer the one the console set up
+// (equipment bits, mode, rows, columns) the console sets it up again and
+// starts at row 1, column 1; otherwise it takes the cursor over from the
+// platform, ending a line when that stands on the bottom row.
+void console_after_child();
 
 // ---- channels (channels.cpp) ------------------------------------------------
 

@@ -1,16 +1,83 @@
-// The console line input (placeholder until the line editor lands).
+// The console line input: the prompt, the line editor, and the taking apart
+// of the finished line into one item for a fixed-width field, asked again
+// after "Redo from start" until the line holds exactly one item.
 #include "zovez/input.h"
 
 #include "runtime/internal.h"
+#include "runtime/messages.h"
+#include "zovez/line_editor.h"
+#include "zovez/line_item.h"
 
 namespace rt {
 
+namespace {
+
+constexpr uint8_t INPUT_PAST_END = 62;
+
+line::Editor editor;
+
+// An error raised while the line is taken apart: the hook takes it and
+// clears itself.
+struct TakenError {
+    bool taken;
+    uint8_t number;
+    uint8_t error_class;
+};
+TakenError taken_error;
+
+void on_error(uint8_t number, uint8_t error_class) {
+    taken_error = TakenError{true, number, error_class};
+    set_error_hook(nullptr);
+}
+
+}  // namespace
+
 RT_PUBLIC void input_field_bytes(Text prompt, uint8_t* bytes, uint16_t width) {
+    // The writers below note their own calls; a report of the end of input
+    // names the caller's.
+    const void* caller = __builtin_return_address(0);
     RT_ENTER();
-    write_text(prompt);
-    write_text(T("? "));
-    for (uint16_t i = 0; i < width; ++i) bytes[i] = ' ';
-    end_line();
+    static const uint8_t line_end = 13;
+    for (;;) {
+        write_text(prompt);
+        write_text(T("? "));
+        line::start_line(editor);
+        line::Ending ending = line::edit_line(editor);
+        if (ending != line::Ending::Accepted) {
+            line::cursor_to_end(editor);
+            line::hide_cursor(editor);
+            if (ending == line::Ending::Broken) break_program();
+            detail::enter(caller);
+            detail::raise(INPUT_PAST_END, 0);
+            return;  // not reached: no hook is set
+        }
+        line::hide_cursor(editor);
+        Text typed = text_of(editor.line, editor.length);
+        if (detail::console_stream_mode()) {
+            // The echo went to the screen alone: its row is ended there, and
+            // the redirected output gets the line before its line end.
+            if (editor.echo) detail::console_write_screen(text_of(&line_end, 1));
+            write_text(typed);
+        }
+        end_line();
+
+        taken_error.taken = false;
+        set_error_hook(on_error);
+        Text item{nullptr, 0};
+        line::Taken taken = line::take_item(editor.line, editor.length, &item);
+        set_error_hook(nullptr);
+        if (taken == line::Taken::Item) {
+            for (uint16_t i = 0; i < width; ++i) bytes[i] = i < item.length ? item.bytes[i] : ' ';
+            return;
+        }
+        if (taken_error.taken) {
+            end_line();
+            write_message(taken_error.number, taken_error.error_class);
+        }
+        end_line();
+        write_message(detail::MSG_REDO, detail::CLASS_PIECE);
+        end_line();
+    }
 }
 
 }  // namespace rt

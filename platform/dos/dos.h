@@ -69,6 +69,7 @@ const char* command_tail(uint8_t* length);
 // Shared with the assembly start-up and interrupt entry points.
 extern "C" {
 extern uint8_t dos_stack_placed;            // start.S: the stack got what it needs
+extern uint16_t dos_stack_top;              // start.S: SP as it set it up (0xFFFC at most)
 extern volatile uint8_t dos_critical_hit;   // set by the critical-error handler
 extern volatile uint16_t dos_critical_code; // DI as the handler got it
 extern uint8_t dos_major;                   // DOS major version, 0 until asked

@@ -266,9 +266,4 @@ const char* environment() {
     return environment_copy;
 }
 
-// Running another program (placeholder until the service lands).
-uint16_t paragraphs_in_use() { return 0x1000; }
-uint8_t display_equipment() { return 2; }
-uint16_t exec_program(const char*, const uint8_t*) { return ERR_INVALID_FUNCTION; }
-
 }  // namespace plat

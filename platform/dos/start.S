@@ -44,7 +44,8 @@ _start:
 2:      cmp     $__stack_need_end, %si
         jb      3f
         movb    $1, dos_stack_placed
-3:      cli
+3:      mov     %si, dos_stack_top      /* what the block must keep (paragraphs_in_use) */
+        cli
         mov     %dx, %ss
         movzwl  %si, %esp
         sti
@@ -72,5 +73,9 @@ _start:
         .globl  dos_stack_placed
 dos_stack_placed:                       /* 1 when the stack got what it needs */
         .byte   0
+        .balign 2
+        .globl  dos_stack_top
+dos_stack_top:                          /* the stack's first address, its top */
+        .word   0
 
         .section .note.GNU-stack, "", @progbits

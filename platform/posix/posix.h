@@ -6,6 +6,7 @@
 // (handle 1 is a file or a pipe and its bytes go there unchanged).
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace posix {
 
@@ -29,5 +30,19 @@ void flush_output();
 
 // Whether a handle is one of the files this platform opened.
 bool is_open_file(uint16_t handle);
+
+// Around another program that runs on the terminal: before it, everything
+// drawn so far is sent and the terminal gets back the settings, autowrap
+// and visible cursor it had at start; after it, the program's own settings
+// come back, the cursor is asked from the terminal and becomes the BIOS
+// cursor, and the cells are no longer taken as known, so that nothing the
+// other program covered is drawn again.
+void hand_over_terminal();
+void take_back_terminal();
+
+// A DOS file name on the host, found as the file services find it: the
+// host path of an existing file, or the DOS error code (2 no such file,
+// 3 no such directory) when there is none.
+uint16_t host_file(const char* dos_name, std::string* host_path);
 
 }  // namespace posix

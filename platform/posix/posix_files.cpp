@@ -272,6 +272,13 @@ const uint8_t* access_of(uint16_t handle) {
 
 namespace posix {
 bool is_open_file(uint16_t handle) { return plat::access_of(handle) != nullptr; }
+
+uint16_t host_file(const char* dos_name, std::string* host_path) {
+    plat::HostName host;
+    if (uint16_t error = plat::host_name(dos_name, false, &host)) return error;
+    *host_path = host.path;
+    return plat::ERR_NONE;
+}
 }  // namespace posix
 
 namespace plat {

@@ -29,6 +29,8 @@
 
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/posix_cp437.h"
+#include "platform/posix/posix_keys.h"
 
 namespace {
 
@@ -39,40 +41,7 @@ constexpr uint16_t START_SHAPE = 0x0607;
 constexpr int CURSOR_REPLY_MS = 250;
 
 // Code page 437 as Unicode, the PC's glyphs of the control codes included.
-const uint16_t GLYPHS[256] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,
-    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
-    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
-    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
-    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,
-    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,
-    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,
-    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,
-    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
-    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
-    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,
-    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
+const uint16_t* const GLYPHS = posix::CP437_GLYPHS;
 
 struct Cell {
     uint8_t ch;
@@ -685,36 +654,129 @@ void install_terminal_handlers(struct sigaction* old_end, struct sigaction* old_
 
 // ---- keyboard ------------------------------------------------------------------
 
-// One byte from the keyboard, waited for in raw mode; -1 at the end of a
-// redirected input.
-int keyboard_byte() {
-    if (!keys.empty()) {
-        uint8_t b = keys.front();
-        keys.pop_front();
-        return b;
+// What the keyboard sends goes through `keys` (where the cursor query also
+// leaves what was typed ahead of its answer) into the decoder, a byte at a
+// time and only while the decoder has no whole key, so that what is not yet
+// needed stays undecoded, and a half sequence is never lost.
+posix::KeyDecoder decoder;
+timespec last_fed;     // when the decoder took its last byte
+int second_code = -1;  // the scan code that wait_key answers next (-1: none)
+
+long ms_since(const timespec& then) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000;
+}
+
+bool from_terminal() { return t.in_fd >= 0 && t.have_saved; }
+
+// Waits up to wait_ms (-1: as long as it takes) for the keyboard, in raw
+// mode, and puts what came into `keys`. A redirected standard input is read
+// one byte at a time, so that no byte is taken that the file service reads
+// later. False at the end of the input, or when it cannot be read.
+bool read_keyboard(int wait_ms) {
+    int fd = from_terminal() ? t.in_fd : 0;
+    pollfd pf{fd, POLLIN, 0};
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        int left = -1;
+        if (wait_ms >= 0) {
+            long spent = ms_since(start);
+            left = spent >= wait_ms ? 0 : static_cast<int>(wait_ms - spent);
+        }
+        int ready = poll(&pf, 1, left);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return true;  // nothing in time
+        break;
     }
-    uint8_t b = 0;
+    uint8_t buf[64];
     ssize_t n;
-    if (t.in_fd >= 0 && t.have_saved) {
-        enter_raw(1);
-        do n = read(t.in_fd, &b, 1);
-        while (n < 0 && errno == EINTR);
-        leave_raw();
-    } else {
-        do n = read(0, &b, 1);
-        while (n < 0 && errno == EINTR);
-    }
-    return n == 1 ? b : -1;
+    do n = read(fd, buf, from_terminal() ? sizeof buf : 1);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    keys.insert(keys.end(), buf, buf + n);
+    return true;
 }
 
 // What is there to be read, without waiting.
 void poll_keyboard() {
-    if (t.in_fd < 0 || !t.have_saved) return;
+    if (!from_terminal()) return;
     enter_raw(0);
     uint8_t buf[64];
     ssize_t n;
     while ((n = read(t.in_fd, buf, sizeof buf)) > 0) keys.insert(keys.end(), buf, buf + n);
     leave_raw();
+}
+
+// Feeds the decoder until it has a whole key. With `wait` the keyboard is
+// read until one comes, the rest of a sequence being waited for no longer
+// than the short wait after its last byte; without, only what is there is
+// taken. False when no key came: none is there yet, or the input has ended.
+bool decode(bool wait) {
+    while (!decoder.has_key()) {
+        if (!keys.empty()) {
+            decoder.feed(keys.front());
+            keys.pop_front();
+            clock_gettime(CLOCK_MONOTONIC, &last_fed);
+            continue;
+        }
+        if (decoder.in_sequence()) {
+            long left = posix::KEY_SEQUENCE_WAIT_MS - ms_since(last_fed);
+            if (left > 0) {
+                if (wait) {
+                    if (read_keyboard(static_cast<int>(left)) && !keys.empty()) continue;
+                } else {
+                    poll_keyboard();
+                    if (!keys.empty()) continue;
+                    return false;  // the rest may still come
+                }
+            }
+            decoder.time_out();  // nothing more came in time, or the input ended
+            continue;
+        }
+        if (wait) {
+            if (!read_keyboard(-1)) return false;
+        } else {
+            poll_keyboard();
+            if (keys.empty()) return false;
+        }
+    }
+    return true;
+}
+
+// The oldest key as the service asked for gives it, left in the decoder's
+// queue; keys that the plain service does not know are passed over. False
+// when there is none (as for decode).
+bool next_key(bool enhanced, bool wait, uint16_t* key) {
+    for (;;) {
+        if (!decode(wait)) return false;
+        uint16_t k = decoder.peek_key();
+        if (enhanced) {
+            *key = k;
+            return true;
+        }
+        if (posix::plain_form(k, key)) return true;
+        decoder.take_key();
+    }
+}
+
+// A key waited for in raw mode and taken; false at the end of the input.
+bool take_key(bool enhanced, uint16_t* key) {
+    enter_raw(1);
+    bool got = next_key(enhanced, true, key);
+    if (got) decoder.take_key();
+    leave_raw();
+    return got;
+}
+
+// The character of the next key with one, for the console device's line:
+// keys without a character are passed over; -1 at the end of the input.
+int keyboard_byte() {
+    uint16_t key = 0;
+    while (take_key(true, &key))
+        if (!posix::is_extended(key)) return key & 0xFF;
+    return -1;
 }
 
 // The cursor's place as the terminal reports it (CSI 6n), 0-based.
@@ -992,15 +1054,32 @@ void direct_out(uint8_t byte) {
 
 // ---- keyboard --------------------------------------------------------------------
 
+// Everything typed and not yet read goes: the bytes the terminal holds,
+// those read ahead, the decoder's keys and half keys, and the second code
+// of an extended key.
 void flush_keyboard() {
     keys.clear();
+    decoder.clear();
+    second_code = -1;
     if (t.in_fd >= 0) tcflush(t.in_fd, TCIFLUSH);
 }
 
+// A key without a character gives 0, and its scan code on the next call.
+// 0x1A (Ctrl-Z) at the end of a redirected input.
 uint8_t wait_key() {
+    if (second_code >= 0) {
+        uint8_t code = static_cast<uint8_t>(second_code);
+        second_code = -1;
+        return code;
+    }
     flush();
-    int b = keyboard_byte();
-    return b < 0 ? 0x1A : static_cast<uint8_t>(b);
+    uint16_t key = 0;
+    if (!take_key(true, &key)) return 0x1A;
+    if (posix::is_extended(key)) {
+        second_code = key >> 8;
+        return 0;
+    }
+    return static_cast<uint8_t>(key & 0xFF);
 }
 
 void pause_ticks(uint16_t ticks) {
@@ -1011,30 +1090,20 @@ void pause_ticks(uint16_t ticks) {
     }
 }
 
-bool key_ready(bool) {
-    if (keys.empty()) poll_keyboard();
-    return !keys.empty();
+// True only when a whole key is there: the terminal is read without
+// waiting, and a sequence whose rest has not come yet is kept for later.
+bool key_ready(bool enhanced) {
+    uint16_t key = 0;
+    return next_key(enhanced, false, &key);
 }
 
-// Scan codes of the few keys that have one here; the line editor of a
-// later step reads the terminal's sequences itself.
-uint16_t read_key(bool) {
+// The terminal's keys as the PC keyboard gives them (posix_keys.h); a lone
+// Esc once the short wait has passed. 0x1A (Ctrl-Z) at the end of a
+// redirected input.
+uint16_t read_key(bool enhanced) {
     flush();
-    int b = keyboard_byte();
-    if (b < 0) return 0x1A;
-    switch (b) {
-    case 13:
-    case 10:
-        return 0x1C0D;
-    case 8:
-    case 0x7F:
-        return 0x0E08;
-    case 9:
-        return 0x0F09;
-    case 0x1B:
-        return 0x011B;
-    }
-    return static_cast<uint16_t>(b);
+    uint16_t key = 0;
+    return take_key(enhanced, &key) ? key : 0x1A;
 }
 
 // ---- end ---------------------------------------------------------------------------
@@ -1115,3 +1184,46 @@ void put_cells(uint8_t row, uint8_t column, const uint8_t* chars, uint16_t count
 }
 
 }  // namespace plat
+
+// ---- another program on the terminal -------------------------------------------
+
+namespace posix {
+
+namespace {
+struct sigaction stop_action;  // the program's own Ctrl-Z handling, meanwhile put aside
+}
+
+void hand_over_terminal() {
+    give_back_terminal();  // everything drawn so far, then the settings of the start
+    // Ctrl-Z stops this program along with the other one, as a shell's job.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &stop_action);
+}
+
+void take_back_terminal() {
+    sigaction(SIGTSTP, &stop_action, nullptr);
+    set_tty_mode(running_mode(), 1);
+    if (!t.screen) return;
+    enter_busy();
+    put("\x1b[?7l");
+    t.autowrap_off = true;
+    send();
+    leave_busy();
+    // The other program has written on the terminal: none of its cells is
+    // known any more, so nothing that was there before is drawn again.
+    for (int i = 0; i < t.rows * t.columns; ++i) memory[i].known = false;
+    forget_shown();
+    t.cursor_hidden = false;
+    int r = 0, c = 0;
+    if (ask_cursor(&r, &c)) {
+        t.row = r < 0 ? 0 : r >= t.rows ? t.rows - 1 : r;
+        t.column = c < 0 ? 0 : c >= t.columns ? t.columns - 1 : c;
+    } else {
+        t.row = t.rows - 1;  // as after output that ended with a line end
+        t.column = 0;
+    }
+}
+
+}  // namespace posix

@@ -245,6 +245,7 @@ bool body_stack_ok() {
 }
 
 bool ready_floating_point() {
+    sim::pc().log.push_back("fp");
     if (fault(Call::FloatingPoint, "ready_floating_point()")) return false;
     return sim::pc().fp_ready;
 }
@@ -252,10 +253,21 @@ bool ready_floating_point() {
 uint16_t resize_memory(uint16_t paragraphs, uint16_t* largest) {
     sim::PC& p = sim::pc();
     p.resize_requests.push_back(paragraphs);
+    p.log.push_back("resize(" + std::to_string(paragraphs) + ")");
     if (uint16_t e = fault(Call::ResizeMemory, "resize_memory(" + std::to_string(paragraphs) + ")"))
         return e;
     int request = ++sim::resize_count;
-    uint16_t error = request == 1 ? p.grow_all_error : request == 2 ? p.grow_largest_error : 0;
+    uint16_t error = 0;
+    if (request == 1) {
+        error = p.grow_all_error;
+    } else if (request == 2) {
+        error = p.grow_largest_error;
+    } else if (!p.resize_errors.empty()) {
+        error = p.resize_errors.front();
+        p.resize_errors.pop_front();
+    } else if (paragraphs > p.largest) {
+        error = ERR_NOT_ENOUGH_MEMORY;
+    }
     if (error == ERR_NOT_ENOUGH_MEMORY && largest) *largest = p.largest;
     return error;
 }
@@ -270,12 +282,14 @@ void take_over_handlers() {
     sim::PC& p = sim::pc();
     p.handlers_taken = true;
     ++p.handler_takeovers;
+    p.log.push_back("take_over_handlers");
 }
 
 void give_back_handlers() {
     sim::PC& p = sim::pc();
     p.handlers_taken = false;
     ++p.handler_givebacks;
+    p.log.push_back("give_back_handlers");
 }
 
 uint16_t device_info(uint16_t handle, uint16_t* info) {
@@ -305,6 +319,7 @@ uint8_t get_break_check() {
 void set_break_check(uint8_t on) {
     ++sim::pc().break_check_sets;
     sim::pc().break_check = on;
+    sim::pc().log.push_back("break=" + std::to_string(on));
 }
 
 void direct_out(uint8_t byte) {
@@ -361,7 +376,7 @@ void get_video_state(uint8_t* mode, uint8_t* columns, uint8_t* page) {
     const sim::Screen& s = sim::pc().screen;
     *mode = s.video_mode;
     *columns = static_cast<uint8_t>(s.columns);
-    *page = 0;
+    *page = s.page;
 }
 
 uint8_t get_rows() { return static_cast<uint8_t>(sim::pc().screen.rows); }
@@ -369,7 +384,9 @@ uint8_t get_rows() { return static_cast<uint8_t>(sim::pc().screen.rows); }
 void set_video_mode(uint8_t mode) {
     sim::Screen& s = sim::pc().screen;
     ++s.mode_sets;
+    sim::pc().log.push_back("mode(" + std::to_string(mode) + ")");
     s.video_mode = mode;
+    s.page = 0;
     // The modes of 40 columns: text 0 and 1, graphics 4, 5 and 0Dh.
     bool forty = mode == 0 || mode == 1 || mode == 4 || mode == 5 || mode == 0x0D;
     s.columns = forty ? 40 : 80;
@@ -398,6 +415,9 @@ void set_cursor_shape(uint16_t shape) {
     sim::Screen& s = sim::pc().screen;
     ++s.shape_sets;
     s.cursor_shape = shape;
+    char text[16];
+    snprintf(text, sizeof text, "shape(%04X)", shape);
+    sim::pc().log.push_back(text);
 }
 
 void scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
@@ -501,9 +521,32 @@ const char* environment() {
     return p.environment_block.c_str();
 }
 
-// Running another program (placeholder until the service lands).
-uint16_t paragraphs_in_use() { return 0x1000; }
-uint8_t display_equipment() { return 2; }
-uint16_t exec_program(const char*, const uint8_t*) { return ERR_INVALID_FUNCTION; }
+void set_active_page(uint8_t page) {
+    sim::pc().screen.page = page;
+    sim::pc().log.push_back("page(" + std::to_string(page) + ")");
+}
+
+uint16_t paragraphs_in_use() { return sim::pc().in_use; }
+
+uint8_t display_equipment() { return sim::pc().equipment; }
+
+void set_display_equipment(uint8_t bits) {
+    sim::pc().equipment = bits & 3;
+    sim::pc().log.push_back("equipment(" + std::to_string(bits & 3) + ")");
+}
+
+uint16_t exec_program(const char* path, const uint8_t* tail) {
+    sim::PC& p = sim::pc();
+    p.log.push_back("exec");
+    sim::PC::Exec call;
+    call.path = path;
+    call.tail.assign(reinterpret_cast<const char*>(tail), static_cast<size_t>(tail[0]) + 2);
+    const char* block = environment();
+    size_t n = 0;
+    while (block[n]) n += std::char_traits<char>::length(block + n) + 1;
+    call.environment.assign(block, n + 1);
+    p.execs.push_back(call);
+    return p.on_exec ? p.on_exec(p.execs.back()) : uint16_t{ERR_NONE};
+}
 
 }  // namespace plat

@@ -38,6 +38,7 @@ struct Screen {
     int cursor_column = 0;
     uint16_t cursor_shape = 0x0607;
     uint8_t video_mode = 3;       // 3 = 80-column colour text; 1 = 40 columns; 4+ graphics
+    uint8_t page = 0;             // active display page (a mode set makes it 0)
     int mode_sets = 0;            // calls of set_video_mode
     int bells = 0;
     int scrolls = 0;              // scroll_up calls
@@ -87,6 +88,11 @@ struct PC {
     uint16_t largest = 0x8000;
     uint16_t grow_largest_error = 0;
     std::vector<uint16_t> resize_requests;
+    // Answers of the resizes after those two, in order; when none is queued
+    // the block grows up to `largest` and a larger request is refused with
+    // ERR_NOT_ENOUGH_MEMORY.
+    std::deque<uint16_t> resize_errors;
+    uint16_t in_use = 0x0F00;         // paragraphs_in_use
     uint8_t break_check = 1;          // the platform's setting
     int break_check_reads = 0;
     int break_check_sets = 0;
@@ -104,6 +110,26 @@ struct PC {
     int date_reads = 0;
     bool refuse_set_date = false;     // the platform refuses every date
     std::vector<std::string> dates_set;  // "YYYY-MM-DD", in order
+
+    // Display bits of the BIOS equipment word (2: 80-column colour).
+    uint8_t equipment = 2;
+
+    // Running another program (exec_program): each call as it came, and the
+    // test's stand-in for the program, which may change the machine (draw,
+    // move the cursor, set a mode) and answers the DOS error code of the
+    // start (0: it ran). Without one every start succeeds.
+    struct Exec {
+        std::string path;
+        std::string tail;         // count byte, characters, CR
+        std::string environment;  // the block handed to the program
+    };
+    std::vector<Exec> execs;
+    std::function<uint16_t(const Exec&)> on_exec;
+
+    // The services that change the machine's settings, in order: "break=0",
+    // "take_over_handlers", "give_back_handlers", "resize(3840)",
+    // "shape(2000)", "mode(3)", "page(1)", "equipment(2)", "fp", "exec".
+    std::vector<std::string> log;
 
     // Environment: NAME=value strings.
     std::vector<std::string> environment;

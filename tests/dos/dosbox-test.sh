@@ -69,9 +69,10 @@ odd_attributes() {
   od -An -v -tx1 -w160 -N4000 "$(c SCREEN.BIN)" |
     awk '{ for (i = 2; i <= NF; i += 2) if ($i != "07") printf "%d,%d=%s ", NR, i / 2, $i }'
 }
-# The cursor of the saved screen as "row,column", 1-based.
+# The cursor of the saved screen (SCREEN.BIN or the file given) as
+# "row,column", 1-based.
 cursor() {
-  od -An -v -tu1 -j4000 -N2 "$(c SCREEN.BIN)" | awk '{ printf "%d,%d", $2 + 1, $1 + 1 }'
+  od -An -v -tu1 -j4000 -N2 "$(c "${1:-SCREEN.BIN}")" | awk '{ printf "%d,%d", $2 + 1, $1 + 1 }'
 }
 exit_code() {
   local code
@@ -148,6 +149,18 @@ start dos2 $'ver set 2 5\nDOSTEST R > OUT.TXT\n$RC'
 bss_end=$(symbol DOSTEST __bss_end)
 start stack_small "SQUEEZE $((bss_end + 0x900)) DOSTEST.EXE R > OUT.TXT"$'\n$RC'
 start stack_enough "SQUEEZE $((bss_end + 0x1800)) DOSTEST.EXE R > OUT.TXT"$'\n$RC'
+
+# A command through the command interpreter (DOSBox's Z:\COMMAND.COM): a
+# batch file that saves the vectors and the screen while it runs, a command
+# that writes a row, a batch file that scrolls the whole screen, and an
+# interpreter that is not there (report of error 5).
+start shell $'VECTORS BEFORE.BIN\nDOSTEST C DURING\n$RC\nSCRDUMP' \
+  "printf '@VECTORS DURING.BIN\\r\\n@SCRDUMP MID.BIN\\r\\n' > DURING.BAT"
+start shell_echo $'DOSTEST C ECHO bonjour\n$RC\nSCRDUMP'
+start shell_bottom $'DOSTEST C MANY\n$RC\nSCRDUMP' \
+  '{ printf "@echo off\r\n"; for i in $(seq -w 1 30); do printf "echo line %s\r\n" $i; done; } > MANY.BAT'
+start shell_missing $'set COMSPEC=C:\\NONE.COM\nKEYLATER\nDOSTEST C ECHO x\n$RC\nSCRDUMP'
+start shell_missing_out $'set COMSPEC=C:\\NONE.COM\nDOSTEST C ECHO x > OUT.TXT\n$RC'
 
 # The date program.
 E=$'\x82' A=$'\x85'
@@ -275,6 +288,48 @@ expect_file OUT.TXT $'\r\nrun-time error R6000\r\n- stack overflow\r\n'
 case=stack_enough
 expect_eq "exit code" "$(exit_code)" 0
 grep -q "sans fin de ligne" "$(c OUT.TXT)" || fail "the program did not run"
+
+# During the command the handlers found at start are in place and the
+# cursor stands where the next row goes; afterwards the program goes on
+# where the interpreter left the cursor.
+case=shell
+expect_eq "exit code" "$(exit_code)" 0
+expect_rows 2 "after the command" ""
+expect_eq cursor "$(cursor)" "3,1"
+expect_eq "row 2 during the command" "$(row 2 MID.BIN)" ""
+expect_eq "cursor during the command" "$(cursor MID.BIN)" "2,1"
+cmp -s "$(c BEFORE.BIN)" "$(c DURING.BIN)" || fail "interrupt vectors not given back during the command"
+
+case=shell_echo
+expect_eq "exit code" "$(exit_code)" 0
+expect_rows 2 "bonjour" "after the command" ""
+expect_eq cursor "$(cursor)" "4,1"
+
+# The interpreter leaves the cursor on the bottom row: a line end scrolls
+# the window, then the row is written and ends at the window's last row.
+case=shell_bottom
+expect_eq "exit code" "$(exit_code)" 0
+expect_rows 1 "line 09"
+expect_rows 22 "line 30" "after the command" "" ""
+expect_eq cursor "$(cursor)" "24,1"
+
+case=shell_missing
+expect_eq "exit code" "$(exit_code)" 255
+expect_rows 2 ""
+expect_report "$(row 3)" "Illegal function call" "DOSTEST " "$(code_segment)" "$low" "$high"
+expect_rows 4 "" "Hit any key to return to system" ""
+expect_eq cursor "$(cursor)" "6,1"
+
+case=shell_missing_out
+expect_eq "exit code" "$(exit_code)" 255
+out=$(cat "$(c OUT.TXT)"; echo .)
+report=${out#CS=????$'\r\n\r\n'}
+expect_eq "output ending" "${report: -3}" $'\r\n.'
+expect_report "${report%$'\r\n.'}" "Illegal function call" "DOSTEST " "$(head -c7 "$(c OUT.TXT)" | cut -c4-)" "$low" "$high"
+
+if [ -f "$dos/ZOVEZ.EXE" ]; then
+  echo "ZOVEZ.EXE: $(stat -c %s "$dos/ZOVEZ.EXE") bytes"
+fi
 
 if ((have_quorvel)); then
   qlow=$(symbol QUORVEL __body_text_start)

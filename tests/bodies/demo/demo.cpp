@@ -9,9 +9,15 @@
 //   wait-for-signal    waits for keys until a signal ends it
 //   redraw             waits for a key, draws the same screen with one letter
 //                      changed, waits for a key, ends
+//   shell              runs the command that RTDEMO_COMMAND holds through the
+//                      command interpreter, writes "Après la commande", ends
+//   keys               clears the screen, writes "Touches", and shows each key
+//                      read (enhanced service) as four hex digits on a row of
+//                      its own, until Esc, whose row is shown too; then ends
 #include "tests/bodies/demo/demo.h"
 
 #include "platform/platform.h"
+#include "zovez/shell.h"
 
 namespace demo {
 
@@ -19,19 +25,21 @@ namespace {
 
 using rt::T;
 
-// The value of RTDEMO, or "" when it is not set.
-const char* choice() {
+// The value of a variable (`name` ends in "="), or "" when it is not set.
+const char* value_of(const char* name) {
     const char* entry = plat::environment();
     while (entry && *entry) {
         const char* p = entry;
-        const char* name = "RTDEMO=";
-        while (*name && *p == *name) ++p, ++name;
-        if (!*name) return p;
+        const char* n = name;
+        while (*n && *p == *n) ++p, ++n;
+        if (!*n) return p;
         while (*entry) ++entry;
         ++entry;
     }
     return "";
 }
+
+const char* choice() { return value_of("RTDEMO="); }
 
 bool is(const char* a, const char* b) {
     while (*a && *a == *b) ++a, ++b;
@@ -45,8 +53,22 @@ void rows(bool changed) {
     rt::print_line(T("\xC9\xCD\xCD\xCD\xBB"));
 }
 
+[[noreturn]] void show_keys() {
+    rt::clear_screen();
+    rt::print_line(T("Touches"));
+    for (;;) {
+        uint16_t key = plat::read_key(true);
+        uint8_t digits[4];
+        for (int i = 0; i < 4; ++i)
+            digits[i] = static_cast<uint8_t>("0123456789ABCDEF"[key >> (12 - 4 * i) & 0xF]);
+        rt::print_line(rt::text_of(digits, 4));
+        if (key == 0x011B) rt::end_program();
+    }
+}
+
 void body() {
     const char* what = choice();
+    if (is(what, "keys")) show_keys();
     if (is(what, "keep")) {
         rt::print_line(T("Ligne A"));
         rt::print_line(T("Ligne B"));
@@ -59,6 +81,14 @@ void body() {
     }
     rows(false);
     if (is(what, "end")) rt::end_program();
+    if (is(what, "shell")) {
+        const char* command = value_of("RTDEMO_COMMAND=");
+        uint16_t n = 0;
+        while (command[n]) ++n;
+        rt::shell_command(rt::text_of(reinterpret_cast<const uint8_t*>(command), n));
+        rt::print_line(T("Apr\x8As la commande"));
+        rt::end_program();
+    }
     if (is(what, "divide")) {
         volatile int zero = 0;
         volatile int one = 1;

@@ -8,12 +8,15 @@
 //   F  "x87: " and a year computed in floating point, when the coprocessor
 //      is ready
 //   W  "1996" written at position 1 of DOSTEST.TXT in the current directory
+//   C  the rest of the tail run as a command through the command
+//      interpreter, then "after the command"
 // Every case first writes a row "CS=xxxx" with the program's code segment,
 // which the reports' addresses must show.
 #include "tests/dos/body/dostest.h"
 
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
+#include "zovez/shell.h"
 
 namespace dostest {
 namespace {
@@ -110,6 +113,13 @@ void write_year() {
     rt::end_program();
 }
 
+void command(const char* text, uint8_t length) {
+    while (length > 0 && *text == ' ') ++text, --length;
+    rt::shell_command(rt::text_of(reinterpret_cast<const uint8_t*>(text), length));
+    rt::print_line(T("after the command"));
+    rt::end_program();
+}
+
 void body() {
     uint8_t length;
     const char* tail = dos::command_tail(&length);
@@ -129,6 +139,7 @@ void body() {
         case 'V': variable(); break;
         case 'F': coprocessor(); break;
         case 'W': write_year(); break;
+        case 'C': command(tail + i + 1, static_cast<uint8_t>(length - i - 1)); break;
         default: rows(); break;
     }
     rt::end_program();

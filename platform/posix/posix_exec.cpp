@@ -1,0 +1,232 @@
+// Running another program on Linux, as MS-DOS runs one (AX=4B00h) for the
+// command interpreter: the DOS path is found on the host as the file
+// services find names; a host file that is there runs with the words of the
+// command tail as its arguments and the environment passed through, and the
+// program waits until it has ended. Linux has no DOS command interpreter:
+// for a COMMAND.COM that the host does not have, a small one of the
+// platform's own runs "/C name args...".
+//
+// The terminal is handed over to the other program for the time it runs.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/posix.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint16_t ERR_BAD_ENVIRONMENT = 10;
+constexpr uint16_t ERR_BAD_FORMAT = 11;
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+bool same_name(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (upper(*a) != upper(*b)) return false;
+    return *a == *b;
+}
+
+// The words of a command tail (count byte, characters, CR), split at blanks.
+std::vector<std::string> words_of(const uint8_t* tail) {
+    std::vector<std::string> words;
+    std::string word;
+    for (uint8_t i = 1; i <= tail[0]; ++i) {
+        char c = static_cast<char>(tail[i]);
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// Whether the last component of a DOS path is COMMAND.COM, in any case.
+bool names_command_com(const char* path) {
+    const char* last = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') last = p + 1;
+    return same_name(last, "COMMAND.COM");
+}
+
+// The DOS error code of a start that the host refused.
+uint16_t dos_code(int e) {
+    switch (e) {
+    case ENOENT: return plat::ERR_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return plat::ERR_PATH_NOT_FOUND;
+    case ENOEXEC: return ERR_BAD_FORMAT;
+    case ENOMEM:
+    case EAGAIN: return plat::ERR_NOT_ENOUGH_MEMORY;
+    case E2BIG: return ERR_BAD_ENVIRONMENT;
+    case EMFILE:
+    case ENFILE: return plat::ERR_TOO_MANY_OPEN;
+    default: return plat::ERR_ACCESS_DENIED;  // EACCES, EPERM, ETXTBSY, ...
+    }
+}
+
+// Runs the host file at `path` with `argv` and waits until it has ended.
+// A failed exec comes back through a pipe that the exec closes. Answers 0
+// or the DOS error code of the refusal.
+uint16_t run(const std::string& path, const std::vector<std::string>& argv) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return dos_code(errno);
+    // The terminal's interrupt keys are meant for the other program; this
+    // one only waits.
+    struct sigaction ignore {}, old_int {}, old_quit {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        // The other program starts as from a shell: the signals this one
+        // handles go back to their defaults at the exec, these by hand.
+        sigaction(SIGINT, &old_int, nullptr);
+        sigaction(SIGQUIT, &old_quit, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(path.c_str(), args.data(), environ);
+        int e = errno;
+        ssize_t written = write(report[1], &e, sizeof e);
+        (void)written;
+        _exit(127);
+    }
+    int error = 0;
+    ssize_t n = 0;
+    if (pid < 0) {
+        error = errno;
+        n = sizeof error;
+    } else {
+        close(report[1]);
+        report[1] = -1;
+        do n = read(report[0], &error, sizeof error);
+        while (n < 0 && errno == EINTR);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(report[0]);
+    if (report[1] >= 0) close(report[1]);
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    return n == sizeof error ? dos_code(error) : uint16_t{plat::ERR_NONE};
+}
+
+bool executable_file(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// An executable in `folder` whose name is `name` without regard to case:
+// the exact name first, then the first such name in byte order.
+std::string find_in(const std::string& folder, const std::string& name) {
+    std::string prefix = folder.empty() || folder == "." ? "" : folder + "/";
+    if (executable_file(prefix + name)) return prefix.empty() ? "./" + name : prefix + name;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return "";
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+        if (!same_name(entry->d_name, name.c_str())) continue;
+        std::string path = (prefix.empty() ? "./" : prefix) + entry->d_name;
+        if (executable_file(path) && (found.empty() || path < found)) found = path;
+    }
+    closedir(dir);
+    return found;
+}
+
+// The program a command names: a DOS path as the file services find it,
+// or a plain name in the current directory, then in each folder of PATH.
+std::string find_program(const std::string& name) {
+    if (name.find_first_of("\\:/") != std::string::npos) {
+        std::string host;
+        if (posix::host_file(name.c_str(), &host) == plat::ERR_NONE && executable_file(host)) return host;
+        return "";
+    }
+    std::string found = find_in(".", name);
+    const char* p = std::getenv("PATH");
+    while (found.empty() && p) {
+        const char* end = std::strchr(p, ':');
+        found = find_in(end ? std::string(p, end) : std::string(p), name);
+        p = end ? end + 1 : nullptr;
+    }
+    return found;
+}
+
+// The platform's own command interpreter: "/C name args..." runs the
+// program and waits for it; an unknown name is answered as a DOS
+// interpreter answers it. Either way the interpreter itself has run.
+void interpret(const std::vector<std::string>& words) {
+    if (words.size() < 2 || !same_name(words[0].c_str(), "/C")) return;
+    std::string program = find_program(words[1]);
+    if (program.empty()) {
+        static const char bad[] = "Bad command or file name\r\n";
+        ssize_t written = write(1, bad, sizeof bad - 1);
+        (void)written;
+        return;
+    }
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), words.begin() + 2, words.end());
+    run(program, argv);
+}
+
+}  // namespace
+
+namespace plat {
+
+// One 64 KiB segment, as the DOS build's code, data and stack take it.
+uint16_t paragraphs_in_use() { return 0x1000; }
+
+uint8_t display_equipment() {
+    uint8_t mode = 0, columns = 0, page = 0;
+    get_video_state(&mode, &columns, &page);
+    return columns <= 40 ? 1 : 2;  // 40- or 80-column colour
+}
+
+// The terminal is the only display: nothing to switch.
+void set_display_equipment(uint8_t) {}
+void set_active_page(uint8_t) {}
+
+uint16_t exec_program(const char* path, const uint8_t* tail) {
+    std::string host;
+    uint16_t error = posix::host_file(path, &host);
+    bool own_interpreter = error != ERR_NONE && names_command_com(path) &&
+                           (error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND);
+    if (error != ERR_NONE && !own_interpreter) return error;
+    std::vector<std::string> words = words_of(tail);
+    posix::hand_over_terminal();
+    if (own_interpreter) {
+        interpret(words);  // it has run, whatever became of the command
+        error = ERR_NONE;
+    } else {
+        std::vector<std::string> argv{host};
+        argv.insert(argv.end(), words.begin(), words.end());
+        error = run(host, argv);
+    }
+    posix::take_back_terminal();
+    return error;
+}
+
+}  // namespace plat

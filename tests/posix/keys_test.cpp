@@ -1,0 +1,189 @@
+// The terminal's bytes decoded as PC keys, on their own: each case feeds its
+// pieces of input to a decoder, the short wait running out after each piece,
+// and compares the keys that come out (as the enhanced service gives them).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_keys.h"
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    std::vector<std::string> pieces;  // nothing more comes for a while after each
+    std::vector<uint16_t> keys;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+std::string hex(const std::vector<uint16_t>& keys) {
+    std::string s;
+    for (uint16_t k : keys) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04X ", k);
+        s += buf;
+    }
+    return s.empty() ? "(none)" : s;
+}
+
+class Decoding : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(Decoding, GivesThePcKeys) {
+    const KeyCase& c = GetParam();
+    posix::KeyDecoder d;
+    std::vector<uint16_t> got;
+    for (const std::string& piece : c.pieces) {
+        for (char b : piece) d.feed(static_cast<uint8_t>(b));
+        d.time_out();
+        while (d.has_key()) got.push_back(d.take_key());
+    }
+    EXPECT_FALSE(d.in_sequence());
+    EXPECT_EQ(hex(got), hex(c.keys));
+}
+
+std::string name_of(const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    ControlBytes, Decoding,
+    ::testing::Values(KeyCase{"enter", {"\r"}, {0x1C0D}}, KeyCase{"ctrl_j", {"\n"}, {0x240A}},
+                      KeyCase{"backspace_8", {"\b"}, {0x0E08}},
+                      KeyCase{"backspace_7f", {"\x7f"}, {0x0E08}}, KeyCase{"tab", {"\t"}, {0x0F09}},
+                      KeyCase{"ctrl_c", {"\x03"}, {0x2E03}},
+                      KeyCase{"ctrl_letters", {"\x01\x02\x0b\x0e\x15\x1a"}, {0x1E01, 0x3002, 0x250B, 0x310E, 0x1615, 0x2C1A}},
+                      KeyCase{"ctrl_punctuation", {"\x1c\x1d\x1e\x1f"}, {0x2B1C, 0x1B1D, 0x071E, 0x0C1F}},
+                      KeyCase{"ctrl_at", {std::string(1, '\0')}, {0x0300}},
+                      KeyCase{"lone_esc", {"\x1b"}, {0x011B}},
+                      KeyCase{"two_lone_escs", {"\x1b\x1b"}, {0x011B, 0x011B}},
+                      KeyCase{"esc_then_enter", {"\x1b\r"}, {0x011B, 0x1C0D}},
+                      KeyCase{"printable", {"aZ1 ~"}, {0x1E61, 0x2C5A, 0x0231, 0x3920, 0x297E}}),
+    name_of);
+
+INSTANTIATE_TEST_SUITE_P(
+    Csi, Decoding,
+    ::testing::Values(
+        KeyCase{"arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {0x48E0, 0x50E0, 0x4DE0, 0x4BE0}},
+        KeyCase{"home_end_xterm", {"\x1b[H\x1b[F"}, {0x47E0, 0x4FE0}},
+        KeyCase{"home_end_tmux", {"\x1b[1~\x1b[4~"}, {0x47E0, 0x4FE0}},
+        KeyCase{"home_end_rxvt", {"\x1b[7~\x1b[8~"}, {0x47E0, 0x4FE0}},
+        KeyCase{"ins_del_pgup_pgdn", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {0x52E0, 0x53E0, 0x49E0, 0x51E0}},
+        KeyCase{"f5_to_f12",
+                {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+                {0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600}},
+        KeyCase{"f1_to_f4_numbered", {"\x1b[11~\x1b[14~"}, {0x3B00, 0x3E00}},
+        KeyCase{"linux_console_f1_to_f5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
+                {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
+        KeyCase{"shift_tab", {"\x1b[Z"}, {0x0F00}},
+        KeyCase{"keys_typed_ahead", {"\x1b[A\xc3\xa9\x03\x1b[6~x"}, {0x48E0, 0x0082, 0x2E03, 0x51E0, 0x2D78}}),
+    name_of);
+
+INSTANTIATE_TEST_SUITE_P(
+    Ss3, Decoding,
+    ::testing::Values(KeyCase{"home_end", {"\x1bOH\x1bOF"}, {0x47E0, 0x4FE0}},
+                      KeyCase{"f1_to_f4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
+                      KeyCase{"arrows", {"\x1bOA\x1bOD"}, {0x48E0, 0x4BE0}},
+                      KeyCase{"rxvt_ctrl_arrows", {"\x1bOd\x1bOc\x1bOa"}, {0x73E0, 0x74E0, 0x8DE0}},
+                      KeyCase{"old_xterm_modifier", {"\x1bO5D\x1bO2P"}, {0x73E0, 0x5400}}),
+    name_of);
+
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, Decoding,
+    ::testing::Values(
+        KeyCase{"ctrl_left_right", {"\x1b[1;5D\x1b[1;5C"}, {0x73E0, 0x74E0}},
+        KeyCase{"ctrl_home_end", {"\x1b[1;5H\x1b[1;5F"}, {0x77E0, 0x75E0}},
+        KeyCase{"ctrl_pgdn_pgup", {"\x1b[6;5~\x1b[5;5~"}, {0x76E0, 0x84E0}},
+        KeyCase{"ctrl_up_down", {"\x1b[1;5A\x1b[1;5B"}, {0x8DE0, 0x91E0}},
+        KeyCase{"shift_arrow_is_the_arrow", {"\x1b[1;2A\x1b[a"}, {0x48E0, 0x48E0}},
+        // Alt gives character 0 even on the cursor block, and wins over Ctrl
+        KeyCase{"alt_arrows", {"\x1b[1;3A\x1b[1;7D"}, {0x9800, 0x9B00}},
+        KeyCase{"function_keys", {"\x1b[1;2P\x1b[15;5~\x1b[24;3~\x1b[1;5S"}, {0x5400, 0x6200, 0x8C00, 0x6100}},
+        KeyCase{"rxvt_ctrl_marks", {"\x1b[5^\x1b[3@"}, {0x84E0, 0x93E0}},
+        KeyCase{"alt_letters_and_digits", {"\x1bx\x1bX\x1b" "1\x1b" "0\x1b-\x1b "},
+                {0x2D00, 0x2D00, 0x7800, 0x8100, 0x8200, 0x3920}},
+        KeyCase{"esc_o_alone_is_alt_o", {"\x1bO"}, {0x1800}},
+        KeyCase{"esc_before_other_punctuation", {"\x1b,"}, {0x011B, 0x332C}}),
+    name_of);
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, Decoding,
+    ::testing::Values(
+        KeyCase{"accented_letters", {"\xc3\xa9\xc3\xa0\xc3\x87"}, {0x0082, 0x0085, 0x0080}},
+        KeyCase{"greek_and_german", {"\xce\xb1\xc3\x9f"}, {0x00E0, 0x00E1}},
+        KeyCase{"three_byte_glyphs", {"\xe2\x96\x88\xe2\x98\xba\xe2\x8c\x82"}, {0x00DB, 0x0001, 0x007F}},
+        KeyCase{"no_break_space", {"\xc2\xa0"}, {0x00FF}},
+        KeyCase{"no_cp437_glyph_dropped", {"\xe2\x82\xac" "a\xf0\x9f\x98\x80" "b"}, {0x1E61, 0x3062}}),
+    name_of);
+
+INSTANTIATE_TEST_SUITE_P(
+    Unusual, Decoding,
+    ::testing::Values(
+        KeyCase{"stray_continuation", {"\xa9" "a"}, {0x1E61}},
+        KeyCase{"lead_then_ascii", {"\xc3" "a"}, {0x1E61}},
+        KeyCase{"lead_cut_by_timeout", {"\xc3", "\xa9"}, {}},
+        KeyCase{"overlong_forms", {"\xc0\xaf\xe0\x80\x80\xf0\x80\x80\x80"}, {}},
+        KeyCase{"surrogate_and_past_unicode", {"\xed\xa0\x80\xf4\x90\x80\x80\xff"}, {}},
+        KeyCase{"lead_then_sequence", {"\xc3\x1b[A"}, {0x48E0}},
+        KeyCase{"unknown_numbered", {"\x1b[99~x"}, {0x2D78}},
+        KeyCase{"bracketed_paste_marks", {"\x1b[200~a\x1b[201~"}, {0x1E61}},
+        KeyCase{"terminal_replies", {"\x1b[?1;2c\x1b[24;1R\x1b[>0;95;0c"}, {}},
+        KeyCase{"too_many_parameters", {"\x1b[27;5;13~"}, {}},
+        KeyCase{"too_long", {"\x1b[" + std::string(40, '1') + "Ab"}, {0x3062}},
+        KeyCase{"csi_cut_by_timeout", {"\x1b[1;5", "A"}, {0x1E41}},
+        KeyCase{"csi_bare_cut_by_timeout", {"\x1b["}, {}},
+        KeyCase{"csi_broken_by_enter", {"\x1b[1\r"}, {0x1C0D}},
+        KeyCase{"csi_broken_by_esc", {"\x1b[1\x1b[B"}, {0x50E0}},
+        KeyCase{"ss3_unknown", {"\x1bOz"}, {}}),
+    name_of);
+
+// A key whose bytes are not all there gives nothing yet: the decoder holds
+// them, whole keys before them stay waiting, and forgetting drops both.
+TEST(Decoder, HoldsAHalfSequenceUntilItIsWhole) {
+    posix::KeyDecoder d;
+    for (char b : std::string("a\x1b[1;")) d.feed(static_cast<uint8_t>(b));
+    EXPECT_TRUE(d.in_sequence());
+    EXPECT_EQ(d.peek_key(), 0x1E61);
+    EXPECT_EQ(d.take_key(), 0x1E61);
+    EXPECT_FALSE(d.has_key());
+    for (char b : std::string("5D")) d.feed(static_cast<uint8_t>(b));
+    EXPECT_FALSE(d.in_sequence());
+    EXPECT_EQ(d.take_key(), 0x73E0);
+
+    d.feed('b');
+    d.feed(0x1B);
+    d.clear();
+    EXPECT_FALSE(d.has_key());
+    EXPECT_FALSE(d.in_sequence());
+    d.feed('A');
+    EXPECT_EQ(d.take_key(), 0x1E41);
+}
+
+// The plain service: the cursor block as its keypad twins, the keys only the
+// enhanced service knows passed over, everything else as it is.
+TEST(PlainService, SeesTheKeypadTwinsAndNoEnhancedOnlyKeys) {
+    struct Case {
+        uint16_t key;
+        bool seen;
+        uint16_t plain;
+        bool extended;  // what the console's character input splits in two
+    };
+    const Case cases[] = {
+        {0x48E0, true, 0x4800, true},  {0x73E0, true, 0x7300, true},  {0x84E0, true, 0x8400, true},
+        {0x3B00, true, 0x3B00, true},  {0x0F00, true, 0x0F00, true},  {0x0300, true, 0x0300, true},
+        {0x8500, false, 0, true},      {0x8600, false, 0, true},      {0x8DE0, false, 0, true},
+        {0x9800, false, 0, true},      {0x0082, true, 0x0082, false}, {0x00E0, true, 0x00E0, false},
+        {0x1C0D, true, 0x1C0D, false}, {0x3920, true, 0x3920, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(hex({c.key}));
+        uint16_t plain = 0;
+        EXPECT_EQ(posix::plain_form(c.key, &plain), c.seen);
+        if (c.seen) {
+            EXPECT_EQ(hex({plain}), hex({c.plain}));
+        }
+        EXPECT_EQ(posix::is_extended(c.key), c.extended);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// A command run through the command interpreter in a 25 x 80 terminal (the
+// demo body's "shell" mode): the terminal handed over while the command
+// runs and taken back after it, the platform's own interpreter for a
+// COMMAND.COM that the host does not have, a COMSPEC that names a host
+// program, and one that names nothing.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/pty/pty_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DEMO = std::string(BIN_DIR) + "/rtdemo";
+const std::string ROW1 = "Démonstration du cadre";
+const std::string ROW2 = "Voilà l'été.";
+const std::string ROW3 = "╔═══╗";
+const std::string AFTER = "Après la commande";
+const std::string PROMPT = "Hit any key to return to system";
+
+// Drive C: in a temporary folder, which is also the working directory.
+struct Drive {
+    fs::path root;
+
+    Drive() {
+        char pattern[] = "/tmp/shell-pty-XXXXXX";
+        root = mkdtemp(pattern);
+    }
+    ~Drive() { fs::remove_all(root); }
+
+    void script(const std::string& name, const std::string& body) const {
+        fs::path p = root / name;
+        std::ofstream(p) << "#!/bin/sh\n" << body;
+        fs::permissions(p, fs::perms::owner_all);
+    }
+
+    pty::Options shell(const std::string& command, const std::string& comspec = "") const {
+        pty::Options o;
+        o.argv = {DEMO};
+        o.env = {"RTDEMO=shell", "RTDEMO_COMMAND=" + command, "DOSDRIVE_C=" + root.string()};
+        if (comspec.empty()) {
+            o.unset_env = {"COMSPEC"};
+        } else {
+            o.env.push_back("COMSPEC=" + comspec);
+        }
+        o.directory = root.string();
+        return o;
+    }
+};
+
+void expect_rows(const pty::Session& s, int first, const std::vector<std::string>& patterns) {
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        int r = first + static_cast<int>(i);
+        EXPECT_TRUE(std::regex_match(s.row(r), std::regex(patterns[i])))
+            << "row " << r << ": \"" << s.row(r) << "\" does not match \"" << patterns[i] << "\"\n"
+            << s.screen_text();
+    }
+}
+
+void expect_given_back(pty::Session& s) {
+    EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
+    EXPECT_TRUE(s.autowrap());
+    EXPECT_TRUE(s.cursor_visible());
+}
+
+struct CommandCase {
+    const char* name;
+    const char* command;
+    const char* comspec;             // "": none, \COMMAND.COM is the platform's own
+    std::vector<std::string> output; // the rows the command writes, from row 4
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+class Command : public ::testing::TestWithParam<CommandCase> {};
+
+// The command's rows come under the program's, the program goes on at the
+// row after them, and the end leaves the terminal as it was.
+TEST_P(Command, RunsAndTheProgramGoesOnBelowIt) {
+    const CommandCase& c = GetParam();
+    Drive d;
+    d.script("bonjour", "echo \"bonjour $*\"\n");
+    d.script("myshell", "echo \"args: $*\"\n");
+    pty::Session s(d.shell(c.command, c.comspec));
+    int status = s.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << s.screen_text();
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::string> rows = {ROW1, ROW2, ROW3};
+    rows.insert(rows.end(), c.output.begin(), c.output.end());
+    rows.push_back(AFTER);
+    rows.push_back("");
+    expect_rows(s, 1, rows);
+    EXPECT_EQ(s.cursor_row(), static_cast<int>(rows.size()));
+    EXPECT_EQ(s.cursor_column(), 1);
+    expect_given_back(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, Command,
+    ::testing::Values(
+        // a name of PATH, matched without regard to case
+        CommandCase{"path", "ECHO ligne de la commande", "", {"ligne de la commande"}},
+        // the current directory first, with the arguments
+        CommandCase{"current_directory", "Bonjour a b", "", {"bonjour a b"}},
+        CommandCase{"unknown", "NOSUCHPROGRAM x", "", {"Bad command or file name"}},
+        CommandCase{"empty", "", "", {}},
+        // a host program: the words of the tail are its arguments
+        CommandCase{"host_interpreter", "ECHO x", "C:\\MYSHELL", {"args: /C ECHO x"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// While the command runs the terminal has the settings of the start,
+// autowrap on and the cursor visible, at the row below the program's.
+TEST(Shell, TerminalHandedOverWhileTheCommandRuns) {
+    Drive d;
+    d.script("ask", "echo pret\nread answer\necho \"lu $answer\"\n");
+    pty::Session s(d.shell("ASK"));
+    ASSERT_TRUE(s.wait_for_text("pret")) << s.screen_text();
+    s.pump(100);
+    expect_rows(s, 1, {ROW1, ROW2, ROW3, "pret", ""});
+    EXPECT_EQ(s.cursor_row(), 5);
+    expect_given_back(s);
+    s.send("oui\r");
+    int status = s.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_rows(s, 1, {ROW1, ROW2, ROW3, "pret", "oui", "lu oui", AFTER, ""});
+    EXPECT_EQ(s.cursor_row(), 8);
+    expect_given_back(s);
+}
+
+// A COMSPEC that names no file: run-time error 5. The cursor was shown on
+// the row for the next output before the start, so the report's line end
+// starts the row below that one.
+TEST(Shell, MissingInterpreterIsAnIllegalFunctionCall) {
+    Drive d;
+    pty::Session s(d.shell("Quorvel", "C:\\NOSHELL.EXE"));
+    ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
+    expect_rows(s, 1,
+                {ROW1, ROW2, ROW3, "",
+                 "Illegal function call in module DEMO     at address [0-9A-F]{4}:[0-9A-F]{4}", "",
+                 PROMPT});
+    s.wait_for_key_read();
+    s.send("x");
+    int status = s.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    expect_given_back(s);
+}
+
+}  // namespace
