@@ -128,45 +128,30 @@ bool redirected(uint16_t handle, uint16_t console_bit) {
     return (info & plat::DEV_CHAR) == 0 || (info & console_bit) == 0;
 }
 
-void grow_memory() {
-    uint16_t largest = 0;
-    uint16_t error = plat::resize_memory(0xFFFF, &largest);
-    if (error == plat::ERR_NOT_ENOUGH_MEMORY) {
-        uint16_t unused = 0;
-        error = plat::resize_memory(largest, &unused);
-        if (error == plat::ERR_NONE) return;
-        raise(error == plat::ERR_ARENA_TRASHED ? MSG_ARENA_ERROR : MSG_FAR_HEAP_CORRUPT,
-              CLASS_MEMORY);
-    }
-    // All of the address space cannot be had: a grant of it means the
-    // memory blocks are damaged.
-    raise(error == plat::ERR_NONE || error == plat::ERR_ARENA_TRASHED ? MSG_ARENA_ERROR
-                                                                     : MSG_FAR_HEAP_CORRUPT,
-          CLASS_MEMORY);
-}
-
-// A refused resize of the memory block while the body runs: the platform's
-// memory records damaged, or any other refusal.
+// A refused resize of the memory block: the platform's memory records
+// damaged, or any other refusal.
 void memory_failure(uint16_t error) {
     raise(error == plat::ERR_ARENA_TRASHED ? MSG_ARENA_ERROR : MSG_FAR_HEAP_CORRUPT, CLASS_MEMORY);
 }
 
-// After another program: the block grows back as at start-up; when it
-// cannot grow at all, the memory is gone.
-void grow_back() {
-    uint16_t in_use = plat::paragraphs_in_use();
+// The block grows to the largest size there is. All of the address space
+// cannot be had: a grant of it means the memory records are damaged. After
+// another program has run, a block that cannot grow at all means the memory
+// is gone.
+void grow_memory(bool after_child) {
     uint16_t largest = 0;
     uint16_t error = plat::resize_memory(0xFFFF, &largest);
     if (error == plat::ERR_NOT_ENOUGH_MEMORY) {
-        uint16_t unused = 0;
-        if (largest > in_use) error = plat::resize_memory(largest, &unused);
-        if (error == plat::ERR_NONE) return;
-        if (error == plat::ERR_NOT_ENOUGH_MEMORY) {
+        if (!after_child || largest > plat::paragraphs_in_use()) {
+            uint16_t unused = 0;
+            error = plat::resize_memory(largest, &unused);
+            if (error == plat::ERR_NONE) return;
+        }
+        if (after_child && error == plat::ERR_NOT_ENOUGH_MEMORY) {
             raise(RTE_OUT_OF_MEMORY, CLASS_ERROR);
             return;
         }
     }
-    // all of the address space cannot be had: a grant of it means damage
     memory_failure(error == plat::ERR_NONE ? uint16_t{plat::ERR_ARENA_TRASHED} : error);
 }
 
@@ -229,7 +214,7 @@ void after_child() {
     frame.saved_break_check = plat::get_break_check();
     frame.break_taken = true;
     plat::set_break_check(0);
-    grow_back();
+    grow_memory(true);
 }
 
 void raise(uint8_t number, uint8_t error_class) {
@@ -294,7 +279,7 @@ void run_program(const Program& program) {
     console_start(false);
     frame.display_taken = true;
 
-    grow_memory();
+    grow_memory(false);
 
     frame.stdout_redirected = redirected(1, plat::DEV_CONSOLE_OUT);
     frame.stdin_redirected = redirected(0, plat::DEV_CONSOLE_IN);

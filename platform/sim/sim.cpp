@@ -145,6 +145,22 @@ uint8_t run(void (*body)(), const char* module_name) {
     return run(program);
 }
 
+namespace {
+std::function<void()> the_body;
+}  // namespace
+
+uint8_t run_body(std::function<void()> body, const char* module_name, bool floating_point) {
+    the_body = std::move(body);
+    static rt::Program program;
+    program = rt::Program{module_name,
+                          [] {
+                              the_body();
+                              rt::end_program();
+                          },
+                          floating_point};
+    return run(program);
+}
+
 std::string row(int r) {
     const Screen& s = pc().screen;
     if (r < 1 || r > s.rows) return std::string();

@@ -158,6 +158,9 @@ void reset(int rows = 25, int columns = 80);
 uint8_t run(const rt::Program& program);
 // Run a body given as a function, with the module name "TEST    ".
 uint8_t run(void (*body)(), const char* module_name = "TEST    ");
+// Run any callable as a body that ends in order when it returns.
+uint8_t run_body(std::function<void()> body, const char* module_name = "TEST    ",
+                 bool floating_point = false);
 
 // A row of the screen as text, 1-based, trailing blanks removed.
 std::string row(int row);

@@ -13,15 +13,7 @@
 
 namespace {
 
-std::function<void()> the_body;
-
-uint8_t run_body(std::function<void()> body) {
-    the_body = std::move(body);
-    return sim::run([] {
-        the_body();
-        rt::end_program();
-    });
-}
+using sim::run_body;
 
 rt::Text text(const std::string& s) {
     return rt::text_of(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size()));

@@ -15,20 +15,7 @@ namespace {
 
 using rt::T;
 
-std::function<void()> the_body;
-
-// Runs a body that ends in order when it returns.
-uint8_t run_body(std::function<void()> body, const char* module = "TEST    ",
-                 bool floating_point = false) {
-    the_body = std::move(body);
-    static rt::Program program;
-    program = rt::Program{module, [] {
-                              the_body();
-                              rt::end_program();
-                          },
-                          floating_point};
-    return sim::run(program);
-}
+using sim::run_body;
 
 // The key prompt is answered by a key that arrives while it waits.
 int key_answers = 0;

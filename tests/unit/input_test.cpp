@@ -26,15 +26,7 @@ const std::string PROMPT = "En quelle ann\x82" "e sommes-nous? ";  // 29 charact
 const std::string ADDRESS = "[0-9A-F]{4}:[0-9A-F]{4}";
 constexpr uint16_t UNDERLINE = 0x0607, HALF_BLOCK = 0x0407, HIDDEN = 0x2000;
 
-std::function<void()> the_body;
-
-uint8_t run_body(std::function<void()> body) {
-    the_body = std::move(body);
-    return sim::run([] {
-        the_body();
-        rt::end_program();
-    });
-}
+using sim::run_body;
 
 rt::FixedText<4> field;
 

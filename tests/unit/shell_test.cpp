@@ -18,23 +18,19 @@ namespace {
 
 using rt::T;
 
-std::function<void()> the_body;
 std::vector<std::string> log_of_body;  // the machine log from the body's start on
 
 // Runs a body (a floating-point program, as the year entry program is) that
 // ends in order when it returns.
 uint8_t run_body(std::function<void()> body) {
-    the_body = std::move(body);
-    static const rt::Program program{"VUVO    ",
-                                     [] {
-                                         sim::pc().log.clear();
-                                         the_body();
-                                         log_of_body = sim::pc().log;
-                                         rt::end_program();
-                                     },
-                                     true};
     log_of_body.clear();
-    return sim::run(program);
+    return sim::run_body(
+        [&body] {
+            sim::pc().log.clear();
+            body();
+            log_of_body = sim::pc().log;
+        },
+        "VUVO    ", true);
 }
 
 uint8_t run_command(rt::Text command) {

@@ -21,8 +21,6 @@ using rt::T;
 const char* const WRITER_FILE = "C:\\QUORVEL\\ZOVEZ.TXT";  // "zovez.txt" run in C:\QUORVEL
 const char* const READER_NAME = "c:\\quorvel\\zovez.txt";
 
-std::function<void()> the_body;
-
 // The message text of a run-time error, as its report shows it.
 std::string message(uint8_t number) {
     rt::Text t = rt::detail::message_text(number, rt::detail::CLASS_ERROR);
@@ -37,12 +35,8 @@ struct Outcome {
 // Runs a body that ends in order when it returns, with standard output
 // redirected so that a report is plain bytes and no key is awaited.
 Outcome run_body(std::function<void()> body) {
-    the_body = std::move(body);
     sim::pc().stdout_redirected = true;
-    uint8_t code = sim::run([] {
-        the_body();
-        rt::end_program();
-    });
+    uint8_t code = sim::run_body(std::move(body));
     const std::string& out = sim::pc().stdout_bytes;
     size_t in = out.find(" in module ");
     std::string error;
