@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds, and runs the date correction
-# program on a sandbox drive C: under build/, with a virtual clock inside a
-# user namespace, so the machine's real clock is never touched.
+# The main job: installs what is missing, builds, and runs the whole system on
+# a sandbox drive C: under build/: zovez asks which year it is, writes it to
+# C:\QUORVEL\ZOVEZ.TXT and runs quorvel, which corrects the year of the date.
+# The clock is a virtual one inside a user namespace, so the machine's real
+# clock is never touched.
+#
+# At a terminal you type the year yourself; without one (a pipe, CI) this
+# year is typed for you.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,14 +15,23 @@ sandbox=$PWD/build/sandbox
 rm -rf "$sandbox"
 mkdir -p "$sandbox/c/QUORVEL"
 year=$(date +%Y)
-printf '%s\r\n' "$year" > "$sandbox/c/QUORVEL/ZOVEZ.TXT"
 # The clock of an old PC: today's month and day, but a wrong year (a leap
 # year, so that 29 February exists too).
 start="1992-$(date +%m-%d) $(date +%H:%M:%S)"
-echo "Virtual clock: $start; year file: $year"
+echo "Virtual clock: $start; drive C: is $sandbox/c"
 status=0
-env DOSDRIVE_C="$sandbox/c" VCLOCK_START="$start" VCLOCK_LOG="$sandbox/clock.log" \
-    LD_PRELOAD="$PWD/build/tests/libvclock.so" \
-    unshare --user --map-root-user build/bin/quorvel </dev/null || status=$?
-echo "exit code $status; virtual clock set to: $(cat "$sandbox/clock.log" 2>/dev/null || echo nothing)"
+run() {
+  (cd "$sandbox/c/QUORVEL" &&
+   env PATH="$OLDPWD/build/bin:$PATH" DOSDRIVE_C="$sandbox/c" VCLOCK_START="$start" \
+       VCLOCK_LOG="$sandbox/clock.log" LD_PRELOAD="$OLDPWD/build/tests/libvclock.so" \
+       unshare --user --map-root-user "$OLDPWD/build/bin/zovez")
+}
+if [ -t 0 ] && [ -t 1 ]; then
+  run || status=$?
+else
+  echo "(no terminal: the answer $year is typed for you)"
+  printf '%s\r' "$year" | run || status=$?
+fi
+echo "exit code $status; year file: $(head -c 4 "$sandbox/c/QUORVEL/zovez.txt" 2>/dev/null || echo none);" \
+     "virtual clock set to: $(cat "$sandbox/clock.log" 2>/dev/null || echo nothing)"
 exit "$status"
