@@ -13,8 +13,9 @@ namespace rt {
 // program (break_program); the end of redirected input raises error 62.
 void input_field_bytes(Text prompt, uint8_t* bytes, uint16_t width);
 
+// Always inlined, so that a report names the body's own call.
 template <int W>
-inline void input_field(Text prompt, FixedText<W>& field) {
+__attribute__((always_inline)) inline void input_field(Text prompt, FixedText<W>& field) {
     input_field_bytes(prompt, field.bytes, W);
 }
 
