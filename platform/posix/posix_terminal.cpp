@@ -493,6 +493,7 @@ void set_tty_mode(sig_atomic_t mode, int vmin) {
     }
     termios raw = t.saved;
     raw.c_lflag &= ~(ICANON | ECHO);
+    raw.c_lflag |= NOFLSH;  // a signal key keeps what was typed before it
     raw.c_iflag &= ~(IXON | ICRNL);
     if (mode == READING_KEYS) raw.c_lflag &= ~(ISIG | IEXTEN);
     raw.c_cc[VMIN] = static_cast<cc_t>(vmin);
@@ -619,7 +620,20 @@ void on_crash_signal(int sig) {
     act_on_signal(sig);
 }
 
-void on_break_key(int) {}
+// Ctrl-C typed while no key is being read: the terminal made it a signal.
+// It does nothing then; the key is kept for the keyboard reads, in its place
+// behind the bytes that were typed before it.
+constexpr int MAX_TYPED_BREAKS = 8;
+volatile sig_atomic_t typed_breaks;
+volatile int typed_before_break[MAX_TYPED_BREAKS];  // bytes waiting in the terminal then
+
+void on_break_key(int, siginfo_t* info, void*) {
+    if (!info || info->si_code != SI_KERNEL || typed_breaks >= MAX_TYPED_BREAKS) return;
+    int waiting = 0;
+    if (t.in_fd >= 0 && ioctl(t.in_fd, FIONREAD, &waiting) != 0) waiting = 0;
+    typed_before_break[typed_breaks] = waiting;
+    typed_breaks = typed_breaks + 1;
+}
 
 // A division by zero is the processor's divide error: the run-time reports
 // it at the failing instruction and ends the program from there.
@@ -713,7 +727,28 @@ void poll_keyboard() {
 // read until one comes, the rest of a sequence being waited for no longer
 // than the short wait after its last byte; without, only what is there is
 // taken. False when no key came: none is there yet, or the input has ended.
+void poll_keyboard();
+
+// The Ctrl-C keys that came as signals go among what the terminal holds.
+void take_typed_breaks() {
+    if (typed_breaks == 0) return;
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    size_t before = keys.size();
+    poll_keyboard();
+    for (int i = typed_breaks - 1; i >= 0; --i) {
+        size_t read_since = keys.size() - before;
+        size_t at = static_cast<size_t>(typed_before_break[i]);
+        keys.insert(keys.begin() + static_cast<long>(before + (at < read_since ? at : read_since)), 3);
+    }
+    typed_breaks = 0;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 bool decode(bool wait) {
+    take_typed_breaks();
     while (!decoder.has_key()) {
         if (!keys.empty()) {
             decoder.feed(keys.front());
@@ -1123,7 +1158,15 @@ void take_over_handlers() {
     install_terminal_handlers(saved_end, saved_crash);
     // Ctrl-C does nothing while the program runs, as with the PC's break
     // handler replaced; the key prompt and the line input read it as a key.
-    install(SIGINT, on_break_key, 0, nullptr);
+    struct sigaction before {};
+    sigaction(SIGINT, nullptr, &before);
+    if (before.sa_handler != SIG_IGN || (before.sa_flags & SA_SIGINFO)) {
+        struct sigaction brk {};
+        brk.sa_sigaction = on_break_key;
+        sigemptyset(&brk.sa_mask);
+        brk.sa_flags = SA_SIGINFO;
+        sigaction(SIGINT, &brk, nullptr);
+    }
     handlers_taken = true;
 }
 

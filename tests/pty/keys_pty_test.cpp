@@ -41,4 +41,28 @@ TEST(Keys, ArriveAsThePcKeyboardGivesThem) {
     EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
 }
 
+// Keys typed while the program is busy wait for its reads, Ctrl-C among them
+// (where it comes, the terminal turns it into a signal), and nothing typed
+// before it is lost.
+TEST(Keys, TypedWhileTheProgramIsBusyWaitForItsReads) {
+    pty::Options o;
+    o.argv = {DEMO};
+    o.env = {"RTDEMO=keys-later"};
+    pty::Session s(o);
+    ASSERT_TRUE(s.wait_for_text("Attente")) << s.screen_text();
+    ASSERT_TRUE(s.settings().c_lflag & ISIG) << "the program is to be busy, not reading keys";
+    s.send("ab");
+    s.send("\x03");
+    s.pump(100);  // as a person types: the signal is taken before the next key
+    s.send("c");
+    ASSERT_TRUE(s.wait_for_text("2E63")) << s.screen_text();
+    s.send("\x1b");
+    int status = s.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const std::vector<std::string> rows = {"Touches", "Attente", "1E61", "3062",
+                                           "2E03",    "2E63",    "011B", ""};
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(s.row(static_cast<int>(i) + 1), rows[i]) << s.screen_text();
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 //   keys               clears the screen, writes "Touches", and shows each key
 //                      read (enhanced service) as four hex digits on a row of
 //                      its own, until Esc, whose row is shown too; then ends
+//   keys-later         the same, after a row "Attente" and a pause of a second
 #include "tests/bodies/demo/demo.h"
 
 #include "platform/platform.h"
@@ -53,9 +54,13 @@ void rows(bool changed) {
     rt::print_line(T("\xC9\xCD\xCD\xCD\xBB"));
 }
 
-[[noreturn]] void show_keys() {
+[[noreturn]] void show_keys(bool later) {
     rt::clear_screen();
     rt::print_line(T("Touches"));
+    if (later) {
+        rt::print_line(T("Attente"));
+        plat::pause_ticks(18);  // keys typed meanwhile wait for the reads
+    }
     for (;;) {
         uint16_t key = plat::read_key(true);
         uint8_t digits[4];
@@ -68,7 +73,8 @@ void rows(bool changed) {
 
 void body() {
     const char* what = choice();
-    if (is(what, "keys")) show_keys();
+    if (is(what, "keys")) show_keys(false);
+    if (is(what, "keys-later")) show_keys(true);
     if (is(what, "keep")) {
         rt::print_line(T("Ligne A"));
         rt::print_line(T("Ligne B"));
