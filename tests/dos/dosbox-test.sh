@@ -11,11 +11,13 @@ set -uo pipefail
 export LC_ALL=C
 dos=${1:?usage: dosbox-test.sh DOS_BUILD_DIR}
 command -v dosbox >/dev/null || { echo "dosbox is not installed: skipped"; exit 77; }
-for exe in DOSTEST SCRDUMP DATEHLP KEYLATER VECTORS; do
+for exe in DOSTEST SCRDUMP DATEHLP KEYS KEYLATER VECTORS; do
   [ -f "$dos/$exe.EXE" ] || { echo "missing $dos/$exe.EXE"; exit 1; }
 done
 have_quorvel=0
 [ -f "$dos/QUORVEL.EXE" ] && have_quorvel=1
+have_zovez=0
+((have_quorvel)) && [ -f "$dos/ZOVEZ.EXE" ] && have_zovez=1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -86,6 +88,16 @@ symbol() {
   local hex
   hex=$(nm "$dos/$1.elf" | awk -v s="$2" '$3 == s { print $1 }')
   [ -n "$hex" ] || { echo "no symbol $2 in $1.elf" >&2; echo 0; return; }
+  echo $((16#$hex))
+}
+
+# The offset of the instruction after a program's call of a function whose
+# symbol holds NAME (its first such call), as a number.
+after_call() {
+  local hex
+  hex=$(objdump -d -M i8086 --no-show-raw-insn "$dos/$1.elf" |
+        awk -v f="$2" 'seen { sub(/:$/, "", $1); print $1; exit } /call/ && index($0, f) { seen = 1 }')
+  [ -n "$hex" ] || { echo "no call of $2 in $1.elf" >&2; echo 0; return; }
   echo $((16#$hex))
 }
 
@@ -182,6 +194,42 @@ if ((have_quorvel)); then
     read -r before content after <<<"${year_cases[$i]}"
     start "q_year$i" "DATEHLP $before"$'\nQUORVEL > OUT.TXT\n$RC\nDATEHLP > AFTER.TXT' "$(year_file "$content")"
   done
+fi
+
+# The year entry program and the whole system: C:\QUORVEL holds ZOVEZ.EXE
+# and QUORVEL.EXE (and nothing else finds them), ZOVEZ runs there on
+# 15 March 1994 and has DOSBox's Z:\COMMAND.COM run "Quorvel" from it.
+if ((have_zovez)); then
+  in_quorvel="mkdir QUORVEL && mv ZOVEZ.EXE QUORVEL.EXE QUORVEL/"
+  # zovez_keys NAME KEYS [LINES]: the keys typed ahead (KEYS' syntax), LINES
+  # right before ZOVEZ; then the screen and the date afterwards.
+  zovez_keys() {
+    start "$1" $'DATEHLP 03-15-1994\ncd QUORVEL\n..\\KEYS '"$2"$'\n'"${3:+$3$'\n'}"$'ZOVEZ\n$RC\ncd \\\nSCRDUMP\nDATEHLP > AFTER.TXT' "$in_quorvel"
+  }
+  # zovez_input NAME INPUT [REDIRECTION [LINES]]: standard input from IN.TXT
+  # holding INPUT (printf's %b), output to OUT.TXT unless REDIRECTION says
+  # otherwise, LINES right before ZOVEZ.
+  zovez_input() {
+    start "$1" $'DATEHLP 03-15-1994\ncd QUORVEL\n'"${4:+$4$'\n'}"$'ZOVEZ < IN.TXT '"${3-> OUT.TXT}"$'\n$RC\ncd \\\nSCRDUMP\nDATEHLP > AFTER.TXT' \
+      "$in_quorvel && printf '%b' '$2' > QUORVEL/IN.TXT"
+  }
+  zovez_keys z_whole '1996~'
+  # Four characters that are not all digits, then a second item: asked
+  # again each time, the last answer written.
+  zovez_keys z_reask '202~1996,~1996~'
+  # The same on the screen, stopped by Ctrl-C while the third answer is
+  # awaited (the key prompt gets Enter from KEYLATER).
+  zovez_keys z_reask_screen '202~1996,~{2E03}' '..\KEYLATER'
+  # "1x99y6", Left, cursor-block Left, cursor-block Del, Left, Left,
+  # Backspace: 1996 only when each key acts in its place (a line that is
+  # refused is asked again and the Ctrl-C behind it ends the program).
+  zovez_keys z_edit '1x99y6{4B00}{4BE0}{53E0}{4B00}{4BE0}{0E08}~{2E03}' '..\KEYLATER'
+  zovez_input z_out '  1996\r'
+  zovez_input z_reask_out '202\r1996,\r1996\r'
+  # The input ends inside the line; DOSTEST run in the same place shows the
+  # segment that the report names.
+  zovez_input z_eof_out '1996' '> OUT.TXT' '..\DOSTEST R > CS.TXT'
+  zovez_input z_eof '1996' '' '..\DOSTEST R > CS.TXT'
 fi
 
 wait "${pids[@]}"
@@ -397,6 +445,76 @@ if ((have_quorvel)); then
   echo "QUORVEL.EXE: $size bytes"
 else
   echo "QUORVEL.EXE not built: its cases are left out"
+fi
+
+if ((have_zovez)); then
+  question="En quelle ann${E}e sommes-nous? "
+  printf -v quorvel_out '%s\r\n' "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}"
+  # Where the body goes on after asking: the location of a report of the
+  # line input.
+  asked=$(after_call ZOVEZ input_field_bytes)
+
+  # The whole system: the year written, the date program's screen with the
+  # new date, the cursor below it, the clock changed.
+  case=z_whole
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_file QUORVEL/ZOVEZ.TXT 1996
+  expect_rows 1 "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}" ""
+  expect_eq cursor "$(cursor)" "16,1"
+  expect_file AFTER.TXT $'03-15-1996\r\n'
+
+  for case in z_reask z_edit; do
+    expect_eq "exit code" "$(exit_code)" 0
+    expect_file QUORVEL/ZOVEZ.TXT 1996
+    expect_rows 10 "${after}03-15-1996"
+    expect_file AFTER.TXT $'03-15-1996\r\n'
+  done
+
+  # "202" was cleared off with its screen; "1996," stays above "Redo from
+  # start"; Ctrl-C ends the program with no year written and no date set.
+  case=z_reask_screen
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_rows 1 "" "${question}1996," "" "Redo from start" "${question}*Break*" \
+    "Hit any key to return to system" "" ""
+  expect_eq cursor "$(cursor)" "7,1"
+  [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
+  expect_file AFTER.TXT $'03-15-1994\r\n'
+
+  # Redirected: the question, the line as read (its blanks kept) and the
+  # date program's lines, in order on the same output.
+  case=z_out
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_file QUORVEL/OUT.TXT $'\r\n'"${question}  1996"$'\r\n'"$quorvel_out"
+  expect_file QUORVEL/ZOVEZ.TXT 1996
+  expect_file AFTER.TXT $'03-15-1996\r\n'
+
+  case=z_reask_out
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_file QUORVEL/OUT.TXT $'\r\n'"${question}202"$'\r\n\r\n'"${question}1996,"$'\r\n\r\nRedo from start\r\n'"${question}1996"$'\r\n'"$quorvel_out"
+  expect_file QUORVEL/ZOVEZ.TXT 1996
+
+  # The input ends inside the line: error 62 after the question, no year
+  # file, no date program.
+  case=z_eof_out
+  expect_eq "exit code" "$(exit_code)" 255
+  out=$(cat "$(c QUORVEL/OUT.TXT)"; echo .)
+  report=${out#$'\r\n'"$question"$'\r\n'}
+  expect_eq "output ending" "${report: -3}" $'\r\n.'
+  report=${report%$'\r\n.'}
+  expect_report "$report" "Input past end of file" "VUVO    " "$(head -c7 "$(c QUORVEL/CS.TXT)" | cut -c4-)" "$asked" "$((asked + 1))"
+  [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
+  expect_file AFTER.TXT $'03-15-1994\r\n'
+
+  # The same with the screen as output: the bytes read are shown as typed,
+  # the report under them, no key prompt.
+  case=z_eof
+  expect_eq "exit code" "$(exit_code)" 255
+  expect_rows 1 "" "${question}1996"
+  report=$(row 3)
+  expect_report "$report" "Input past end of file" "VUVO    " "$(head -c7 "$(c QUORVEL/CS.TXT)" | cut -c4-)" "$asked" "$((asked + 1))"
+  expect_rows 4 "" ""
+  expect_eq cursor "$(cursor)" "4,1"
+  [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
 fi
 
 if ((failures)); then
