@@ -233,6 +233,7 @@ if ((have_zovez)); then
 fi
 
 wait "${pids[@]}"
+echo "${#pids[@]} DOSBox cases ran"
 for dir in "$work"/*/; do
   case=$(basename "$dir")
   [ "$(cat "$dir/timeout.rc")" = 0 ] || fail "DOSBox did not end (timeout)"
