@@ -484,8 +484,9 @@ bool key_ready(bool) { return !sim::pc().keys.empty(); }
 
 uint16_t read_key(bool enhanced) {
     uint16_t key = sim::next_key();
-    // The plain service does not know the separate cursor block.
-    if (!enhanced && (key & 0xFF) == 0xE0) key = static_cast<uint16_t>(key & 0xFF00);
+    // The plain service does not know the separate cursor block (E0h with a
+    // scan code; E0h alone is a character typed with Alt and the keypad).
+    if (!enhanced && (key & 0xFF) == 0xE0 && (key >> 8) != 0) key = static_cast<uint16_t>(key & 0xFF00);
     return key;
 }
 
