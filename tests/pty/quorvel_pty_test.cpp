@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "tests/pty/pty_harness.h"
+#include "tests/pty/quorvel_screen.h"
 
 namespace {
+
+using pty::read_file;
 
 namespace fs = std::filesystem;
 
@@ -25,24 +28,6 @@ const std::string VCLOCK = std::string(BUILD_DIR) + "/tests/libvclock.so";
 const char* const START = "1994-03-15 10:20:30";
 const std::string PROMPT = "Hit any key to return to system";
 const std::string AT_ADDRESS = " in module QUORVEL  at address [0-9A-F]{4}:[0-9A-F]{4}";
-
-// The fifteen rows of a run that shows `before`, then `after`, in UTF-8.
-std::vector<std::string> rows_utf8(const std::string& before, const std::string& after) {
-    return {"", "", "--=={ Quorvel 1.1 }==--", "",
-            "Correction de l'année de l'horloge système", "",
-            "Les dates indiquées dans ce programme sont sous la forme mm-jj-aaaa", "",
-            "Date indiquée par votre ordinateur:  " + before,
-            "La date corrigée est:  " + after, "",
-            "Si l'année est incorrecte, exécutez le programme ZOVEZ.EXE",
-            "Pour corriger le jour et le mois, il suffit de taper DATE à l'invite MS-DOS", "", ""};
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A drive C: in a temporary folder, with C:\QUORVEL\ZOVEZ.TXT unless told.
 struct Drive {
@@ -96,7 +81,7 @@ TEST(QuorvelTerminal, SetsTheYearKeepsTheTimeOfDayAndLeavesFifteenRows) {
     Drive drive;
     pty::Session s(drive.run(true));
     ASSERT_EQ(exit_code(s.wait_exit()), 0) << s.screen_text();
-    std::vector<std::string> rows = rows_utf8("03-15-1994", "03-15-1996");
+    std::vector<std::string> rows = pty::quorvel_rows("03-15-1994", "03-15-1996");
     expect_rows(s, rows, 1, 15);
     for (int r = 16; r <= 25; ++r) EXPECT_EQ(s.row(r), "") << "row " << r;
     EXPECT_EQ(s.cursor_row(), 16);
@@ -115,7 +100,7 @@ TEST(QuorvelTerminal, MissingDirectoryIsReportedUnderRowNine) {
     Drive drive(false);
     pty::Session s(drive.run(true));
     ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
-    std::vector<std::string> rows = rows_utf8("03-15-1994", "");
+    std::vector<std::string> rows = pty::quorvel_rows("03-15-1994", "");
     expect_rows(s, rows, 1, 9);
     EXPECT_TRUE(std::regex_match(s.row(10), std::regex("Path not found" + AT_ADDRESS))) << s.row(10);
     EXPECT_EQ(s.row(11), "");
@@ -145,7 +130,7 @@ TEST(QuorvelTerminal, ARefusedClockSettingIsError5) {
     ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
     std::string after = host_date_text();
     std::string row9 = s.row(9);
-    EXPECT_TRUE(row9 == rows_utf8(before, "")[8] || row9 == rows_utf8(after, "")[8]) << row9;
+    EXPECT_TRUE(row9 == pty::quorvel_rows(before, "")[8] || row9 == pty::quorvel_rows(after, "")[8]) << row9;
     EXPECT_TRUE(std::regex_match(s.row(10), std::regex("Illegal function call" + AT_ADDRESS)))
         << s.row(10);
     EXPECT_EQ(s.row(12), PROMPT);

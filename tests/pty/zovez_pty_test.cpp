@@ -22,10 +22,14 @@
 #include <vector>
 
 #include "tests/pty/pty_harness.h"
+#include "tests/pty/quorvel_screen.h"
 
 extern char** environ;
 
 namespace {
+
+using pty::quorvel_rows;
+using pty::read_file;
 
 namespace fs = std::filesystem;
 
@@ -40,24 +44,6 @@ const int TIMEOUT_MS = 15000;  // two programs and an interpreter, on a slow mac
 // Keys as an xterm sends them.
 const std::string LEFT = "\x1b[D", HOME = "\x1b[H", END = "\x1bOF", DEL = "\x1b[3~",
                   INS = "\x1b[2~", BACKSPACE = "\x7f", ESC = "\x1b";
-
-// quorvel's fifteen rows for a run that shows `before`, then `after`, in UTF-8.
-std::vector<std::string> quorvel_rows(const std::string& before, const std::string& after) {
-    return {"", "", "--=={ Quorvel 1.1 }==--", "",
-            "Correction de l'année de l'horloge système", "",
-            "Les dates indiquées dans ce programme sont sous la forme mm-jj-aaaa", "",
-            "Date indiquée par votre ordinateur:  " + before,
-            "La date corrigée est:  " + after, "",
-            "Si l'année est incorrecte, exécutez le programme ZOVEZ.EXE",
-            "Pour corriger le jour et le mois, il suffit de taper DATE à l'invite MS-DOS", "", ""};
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status; }
 
