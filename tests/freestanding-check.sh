@@ -3,13 +3,14 @@
 # DOS build does, links them into one relocatable object, and fails when that
 # object needs anything but the platform services and the four memory
 # functions the DOS start-up provides: no heap, no exceptions, no RTTI, no
-# libstdc++ and no libgcc (64-bit division) may creep in.
+# libstdc++ and no libgcc (64-bit division, or the soft-float calls that
+# any float becomes without x87 instructions) may creep in.
 set -euo pipefail
 top=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-flags=(-m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -nostdlib
-       -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
+flags=(-m16 -march=i386 -mno-80387 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
+       -nostdlib -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
        -Wall -Wextra -Werror -I"$top")
 # The run-time, then each program with it: every program links on its own.
 compile() {  # FOLDER: its objects' names into `objs`

@@ -1,6 +1,7 @@
 // The year entry program.
 #include "zovez/zovez.h"
 
+#include "runtime/single.h"
 #include "zovez/input.h"
 #include "zovez/shell.h"
 
@@ -15,19 +16,17 @@ constexpr int YEAR_CHANNEL = 1;
 rt::FixedText<4> answer_field;
 rt::FixedText<4> year_copy;
 
-// The nearest integer, as the conversion of a single-precision value to a
-// 16-bit integer rounds.
-int16_t rounded(float value) {
-    return static_cast<int16_t>(value < 0.0f ? value - 0.5f : value + 0.5f);
-}
+// The single-precision constants 1.0 and 4.0.
+constexpr rt::Single ONE{1};
+constexpr rt::Single FOUR{4};
 
 // How many of the four characters of the answer are digits.
-float digits_in_answer() {
-    float digit_count = 0.0f;
-    for (float char_position = 1.0f; char_position <= 4.0f; char_position = char_position + 1.0f) {
+rt::Single digits_in_answer() {
+    rt::Single digit_count{0};
+    for (rt::Single char_position = ONE; char_position <= FOUR; char_position = char_position + ONE) {
         rt::Text answer = answer_field.text();
-        int16_t char_code = answer.bytes[rounded(char_position) - 1];
-        if (47 < char_code && char_code < 58) digit_count = digit_count + 1.0f;
+        int16_t char_code = answer.bytes[char_position.nearest_int16() - 1];
+        if (47 < char_code && char_code < 58) digit_count = digit_count + ONE;
     }
     return digit_count;
 }
@@ -41,7 +40,7 @@ void body() {
         rt::clear_screen();
         rt::print_line(T(""));
         rt::input_field(T("En quelle ann\x82" "e sommes-nous"), answer_field);
-    } while (digits_in_answer() != 4.0f);
+    } while (digits_in_answer() != FOUR);
     year_copy = answer_field;
     rt::open_binary(T("zovez.txt"), YEAR_CHANNEL);
     rt::put_field(YEAR_CHANNEL, 1, year_copy);

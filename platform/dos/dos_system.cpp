@@ -110,13 +110,10 @@ bool place_stack() { return dos_stack_placed != 0; }
 
 bool body_stack_ok() { return true; }
 
-bool ready_floating_point() {
-    // A coprocessor answers FNINIT with a clear status word and the default
-    // control word 037Fh.
-    volatile uint16_t status = 0xFFFF, control = 0;
-    asm volatile("fninit\n\tfnstsw %0\n\tfnstcw %1" : "=m"(status), "=m"(control) : : "memory");
-    return (status & 0xFF) == 0 && (control & 0x103F) == 0x003F;
-}
+// The year entry program's single-precision arithmetic is done with integer
+// instructions (rt::Single): there is nothing to ready, and a coprocessor,
+// present or not, is never used, so it is not touched either.
+bool ready_floating_point() { return true; }
 
 uint16_t resize_memory(uint16_t paragraphs, uint16_t* largest) {
     Regs r;  // ES is the PSP: the program's own block

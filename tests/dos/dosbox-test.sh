@@ -147,7 +147,7 @@ start scroll $'DOSTEST S\n$RC\nSCRDUMP'
 # A colour graphics adapter: no EGA to tell the rows, cells stored during
 # the retrace.
 start cga $'DOSTEST S\n$RC\nSCRDUMP' : $'[dosbox]\nmachine=cga'
-start coprocessor $'DOSTEST F\n$RC\nSCRDUMP'
+start single $'DOSTEST F\n$RC\nSCRDUMP'
 # A relative name: current drive and directory; a file that is there keeps
 # its other bytes, one that is not is created.
 start files $'cd OLD\n..\\DOSTEST W > OUT.TXT\n$RC\ncd \\NEW\n..\\DOSTEST W > OUT.TXT' \
@@ -312,9 +312,9 @@ expect_eq "row 1" "$(row 1)" "line 08"$'\x82'
 expect_rows 23 "line 30"$'\x82' "" "BOTTOM"
 expect_eq "attributes" "$(odd_attributes)" ""
 
-case=coprocessor
+case=single
 expect_eq "exit code" "$(exit_code)" 0
-expect_rows 2 "x87: 1996"
+expect_rows 2 "single: 1996"
 
 case=files
 expect_eq "exit code" "$(exit_code)" 0

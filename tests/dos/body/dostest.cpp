@@ -5,8 +5,8 @@
 //   O  an overflow trap at dostest_into, in the program's code
 //   S  a marker on the bottom row, then 30 numbered rows: the window scrolls
 //   V  the value of the environment variable DOSTESTVAR, as a row
-//   F  "x87: " and a year computed in floating point, when the coprocessor
-//      is ready
+//   F  "single: " and a year computed in single precision (1995.75 +
+//      0.75, rounded: the tie goes to the even 1996)
 //   W  "1996" written at position 1 of DOSTEST.TXT in the current directory
 //   C  the rest of the tail run as a command through the command
 //      interpreter, then "after the command"
@@ -16,6 +16,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
+#include "runtime/single.h"
 #include "zovez/shell.h"
 
 namespace dostest {
@@ -91,16 +92,17 @@ void variable() {
     rt::end_program();
 }
 
-void coprocessor() {
+void single_precision() {
     if (!plat::ready_floating_point()) {
-        rt::print_line(T("no x87"));
+        rt::print_line(T("no floating point"));
         rt::end_program();
     }
-    volatile float year = 1995.75f;
-    uint16_t y = static_cast<uint16_t>(year * 4.0f / 4.0f + 0.25f);
-    uint8_t row[9] = {'x', '8', '7', ':', ' '};
-    for (int i = 8; i >= 5; --i, y /= 10) row[i] = static_cast<uint8_t>('0' + y % 10);
-    rt::print_line(rt::text_of(row, 9));
+    volatile uint32_t year_bits = 0x44F97800, three_quarters_bits = 0x3F400000;
+    rt::Single sum = rt::Single::from_bits(year_bits) + rt::Single::from_bits(three_quarters_bits);
+    uint16_t y = static_cast<uint16_t>(sum.nearest_int16());
+    uint8_t row[12] = {'s', 'i', 'n', 'g', 'l', 'e', ':', ' '};
+    for (int i = 11; i >= 8; --i, y /= 10) row[i] = static_cast<uint8_t>('0' + y % 10);
+    rt::print_line(rt::text_of(row, 12));
     rt::end_program();
 }
 
@@ -137,7 +139,7 @@ void body() {
         case 'O': overflow(); break;
         case 'S': scroll(); break;
         case 'V': variable(); break;
-        case 'F': coprocessor(); break;
+        case 'F': single_precision(); break;
         case 'W': write_year(); break;
         case 'C': command(tail + i + 1, static_cast<uint8_t>(length - i - 1)); break;
         default: rows(); break;
