@@ -20,6 +20,18 @@ inline std::vector<std::string> quorvel_rows(const std::string& before, const st
             "Pour corriger le jour et le mois, il suffit de taper DATE à l'invite MS-DOS", "", ""};
 }
 
+// The same lines as code page 437 bytes on a redirected output, for a run
+// on 15 March 1994 with the year file holding 1996.
+inline const std::string QUORVEL_STREAM_1994_TO_1996 =
+    "\r\n\r\n--=={ Quorvel 1.1 }==--\r\n\r\n"
+    "Correction de l'ann\x82" "e de l'horloge syst\x8A" "me\r\n\r\n"
+    "Les dates indiqu\x82" "es dans ce programme sont sous la forme mm-jj-aaaa\r\n\r\n"
+    "Date indiqu\x82" "e par votre ordinateur:  03-15-1994\r\n"
+    "La date corrig\x82" "e est:  03-15-1996\r\n\r\n"
+    "Si l'ann\x82" "e est incorrecte, ex\x82" "cutez le programme ZOVEZ.EXE\r\n"
+    "Pour corriger le jour et le mois, il suffit de taper DATE \x85 l'invite MS-DOS\r\n"
+    "\r\n\r\n";
+
 inline std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;

@@ -204,16 +204,7 @@ TEST(ZovezTerminal, CtrlCWhileTypingBreaks) {
     expect_given_back(s);
 }
 
-// The bytes of quorvel's fifteen lines on a redirected output.
-const std::string QUORVEL_STREAM =
-    "\r\n\r\n--=={ Quorvel 1.1 }==--\r\n\r\n"
-    "Correction de l'ann\x82" "e de l'horloge syst\x8A" "me\r\n\r\n"
-    "Les dates indiqu\x82" "es dans ce programme sont sous la forme mm-jj-aaaa\r\n\r\n"
-    "Date indiqu\x82" "e par votre ordinateur:  03-15-1994\r\n"
-    "La date corrig\x82" "e est:  03-15-1996\r\n\r\n"
-    "Si l'ann\x82" "e est incorrecte, ex\x82" "cutez le programme ZOVEZ.EXE\r\n"
-    "Pour corriger le jour et le mois, il suffit de taper DATE \x85 l'invite MS-DOS\r\n"
-    "\r\n\r\n";
+const std::string QUORVEL_STREAM = pty::QUORVEL_STREAM_1994_TO_1996;
 
 struct Piped {
     int status = -1;  // -1: still running at the timeout, then killed
