@@ -157,8 +157,20 @@ std::string find_in(const std::string& folder, const std::string& name) {
     return found;
 }
 
+// The folder of the program now running ("" when the host does not say).
+std::string own_folder() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    std::string path(self, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash ? slash : 1);
+}
+
 // The program a command names: a DOS path as the file services find it,
-// or a plain name in the current directory, then in each folder of PATH.
+// or a plain name in the current directory, then in each folder of PATH,
+// and last in the folder of the program that asks, where the programs of
+// this system are installed side by side.
 std::string find_program(const std::string& name) {
     if (name.find_first_of("\\:/") != std::string::npos) {
         std::string host;
@@ -171,6 +183,10 @@ std::string find_program(const std::string& name) {
         const char* end = std::strchr(p, ':');
         found = find_in(end ? std::string(p, end) : std::string(p), name);
         p = end ? end + 1 : nullptr;
+    }
+    if (found.empty()) {
+        std::string folder = own_folder();
+        if (!folder.empty()) found = find_in(folder, name);
     }
     return found;
 }

@@ -53,6 +53,7 @@ struct Drive {
     fs::path root;
     fs::path folder;
     fs::path clock_log;
+    bool bin_on_path = true;  // else quorvel is found beside zovez
 
     Drive() {
         char pattern[] = "/tmp/zovez-pty-XXXXXX";
@@ -71,8 +72,9 @@ struct Drive {
     }
     std::vector<std::string> environment() const {
         const char* path = getenv("PATH");
+        std::string host_path = path ? path : "/usr/bin:/bin";
         return {"DOSDRIVE_C=" + (root / "c").string(), "TZ=UTC",
-                std::string("PATH=") + BIN_DIR + ":" + (path ? path : "/usr/bin:/bin")};
+                "PATH=" + (bin_on_path ? std::string(BIN_DIR) + ":" + host_path : host_path)};
     }
     // Names that would change the run if the test's own environment had them.
     static std::vector<std::string> unset() { return {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG", "COMSPEC"}; }
@@ -285,12 +287,14 @@ Piped run_piped(const Drive& d, int input_fd) {
 
 // Standard input a pipe or a file holding "1996" and a carriage return,
 // standard output a pipe: the question, "? ", the line and its line end go
-// to the output, quorvel's lines after them; nothing is echoed.
+// to the output, quorvel's lines after them; nothing is echoed. (The second
+// run has no PATH to quorvel: it is found beside zovez.)
 TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
     const std::string expected = "\r\nEn quelle ann\x82" "e sommes-nous? 1996\r\n" + QUORVEL_STREAM;
     for (bool from_file : {false, true}) {
         SCOPED_TRACE(from_file ? "input from a file" : "input from a pipe");
         Drive d;
+        d.bin_on_path = !from_file;
         int input = -1;
         if (from_file) {
             std::ofstream(d.root / "input", std::ios::binary) << "1996\r";
