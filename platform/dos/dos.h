@@ -79,6 +79,7 @@ void dos_int00_entry();
 void dos_int04_entry();
 void dos_int23_entry();
 void dos_int24_entry();
+void dos_int22_entry();
 void dos_on_trap(uint32_t kind, uint32_t offset);
 [[noreturn]] void dos_start();
 }

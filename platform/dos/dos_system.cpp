@@ -10,6 +10,7 @@ volatile uint16_t dos_critical_code;
 uint8_t dos_major;
 uint32_t dos_saved_int00;
 uint32_t dos_saved_int04;
+uint32_t dos_saved_int22;  // the terminate address of our PSP (offset, segment)
 // The program body's code (dos.ld): a trap in here is a trap in the program.
 extern const char __body_text_start[], __body_text_end[];
 }
@@ -140,16 +141,35 @@ void machine_setup(bool* enhanced_keyboard) {
     }
 }
 
+// The terminate address in the PSP (offset 0Ah), where DOS goes once the
+// program has ended.
+uint32_t terminate_address() {
+    return static_cast<uint32_t>(peek16(code_segment(), 0x0C)) << 16 | peek16(code_segment(), 0x0A);
+}
+
+void set_terminate_address(uint32_t far_address) {
+    uint16_t psp = code_segment();
+    poke8(psp, 0x0A, static_cast<uint8_t>(far_address));
+    poke8(psp, 0x0B, static_cast<uint8_t>(far_address >> 8));
+    poke8(psp, 0x0C, static_cast<uint8_t>(far_address >> 16));
+    poke8(psp, 0x0D, static_cast<uint8_t>(far_address >> 24));
+}
+
+// While the handlers are ours, DOS ends the program through our terminate
+// address, which puts INT 0 and INT 4 back even after an end that bypasses
+// the frame's final steps.
 void take_over_handlers() {
     dos_saved_int00 = get_vector(0x00);
     dos_saved_int04 = get_vector(0x04);
     saved_int23 = get_vector(0x23);
     saved_int24 = get_vector(0x24);
+    dos_saved_int22 = terminate_address();
     handlers_taken = true;
     set_vector(0x00, ours(dos_int00_entry));
     set_vector(0x04, ours(dos_int04_entry));
     set_vector(0x23, ours(dos_int23_entry));
     set_vector(0x24, ours(dos_int24_entry));
+    set_terminate_address(ours(dos_int22_entry));
 }
 
 // INT 23h goes back too: DOS would restore it from the PSP at the end, but a
@@ -161,6 +181,7 @@ void give_back_handlers() {
     set_vector(0x04, dos_saved_int04);
     set_vector(0x23, saved_int23);
     set_vector(0x24, saved_int24);
+    set_terminate_address(dos_saved_int22);
 }
 
 uint16_t device_info(uint16_t handle, uint16_t* info) {

@@ -52,6 +52,28 @@
 dos_int23_entry:                        /* Ctrl-C: nothing happens */
         iret
 
+/* The program's end as DOS carries it out, whatever ended it: DOS comes here
+ * (the terminate address in our PSP) once it has let the program go, on the
+ * stack of the program that started it. The handlers of divide errors and of
+ * the overflow trap go back, for an end that the frame could not see (an
+ * abort that DOS made of a critical error's answer); then on to where DOS
+ * would have gone. Registers and flags are kept for the parent. */
+        .globl  dos_int22_entry
+dos_int22_entry:
+        pushf
+        pushal
+        push    %ds
+        lds     %cs:dos_saved_int00, %dx
+        mov     $0x2500, %ax
+        int     $0x21
+        lds     %cs:dos_saved_int04, %dx
+        mov     $0x2504, %ax
+        int     $0x21
+        pop     %ds
+        popal
+        popf
+        ljmp    *%cs:dos_saved_int22
+
 /* Critical error: AH holds what the answer may be, DI's low byte the device
  * error code. The code is noted for the service that is running; the answer
  * is "fail" (DOS 3 and later, where allowed), else "ignore": either way the

@@ -143,6 +143,8 @@ start error_out $'DOSTEST E > OUT.TXT\n$RC\nSCRDUMP'
 start error_in $'DOSTEST E < IN.TXT\n$RC\nSCRDUMP' 'echo x > IN.TXT'
 start divide $'VECTORS BEFORE.BIN\nKEYLATER\nDOSTEST D\n$RC\nSCRDUMP\nVECTORS AFTER.BIN'
 start overflow $'KEYLATER\nDOSTEST O\n$RC\nSCRDUMP'
+# An end that bypasses the frame (as DOS ends a program after an abort).
+start abort $'VECTORS BEFORE.BIN\nDOSTEST A\n$RC\nVECTORS AFTER.BIN\nDOSTEST R > OUT.TXT'
 start scroll $'DOSTEST S\n$RC\nSCRDUMP'
 # A colour graphics adapter: no EGA to tell the rows, cells stored during
 # the retrace.
@@ -292,6 +294,11 @@ at=$(symbol DOSTEST dostest_divide)
 expect_report "$(row 2)" "Division by zero" "DOSTEST " "$cs" "$at" "$((at + 1))"
 expect_rows 3 "" "Hit any key to return to system"
 cmp -s "$(c BEFORE.BIN)" "$(c AFTER.BIN)" || fail "interrupt vectors not given back"
+
+case=abort
+expect_eq "exit code" "$(exit_code)" 1
+cmp -s "$(c BEFORE.BIN)" "$(c AFTER.BIN)" || fail "interrupt vectors not given back"
+expect_eq "a program run after it" "$(head -c 3 "$(c OUT.TXT)")" "CS="
 
 case=overflow
 expect_eq "exit code" "$(exit_code)" 255

@@ -10,6 +10,8 @@
 //   W  "1996" written at position 1 of DOSTEST.TXT in the current directory
 //   C  the rest of the tail run as a command through the command
 //      interpreter, then "after the command"
+//   A  an end through DOS itself (AH=4Ch, exit code 7) past the frame's final
+//      steps, as DOS ends a program after an abort
 // Every case first writes a row "CS=xxxx" with the program's code segment,
 // which the reports' addresses must show.
 #include "tests/dos/body/dostest.h"
@@ -122,6 +124,12 @@ void command(const char* text, uint8_t length) {
     rt::end_program();
 }
 
+void end_past_the_frame() {
+    dos::Regs r;
+    r.ax = 0x4C07;
+    dos::int21(r);
+}
+
 void body() {
     uint8_t length;
     const char* tail = dos::command_tail(&length);
@@ -142,6 +150,7 @@ void body() {
         case 'F': single_precision(); break;
         case 'W': write_year(); break;
         case 'C': command(tail + i + 1, static_cast<uint8_t>(length - i - 1)); break;
+        case 'A': end_past_the_frame(); break;
         default: rows(); break;
     }
     rt::end_program();
