@@ -269,13 +269,20 @@ expect_report "$(row 3)" "Unprintable error" "DOSTEST " "$cs" "$low" "$high"
 expect_rows 4 "" "Hit any key to return to system" "" ""
 expect_eq cursor "$(cursor)" "7,1"
 
+# OUT.TXT of a DOSTEST case: its "CS=xxxx" row, then BETWEEN, then a report
+# of MESSAGE ending in CR LF, placed between $low and $high.
+expect_out_report() {
+  local out report
+  out=$(cat "$(c OUT.TXT)"; echo .)
+  report=${out#CS=????$1}
+  expect_eq "output ending" "${report: -3}" $'\r\n.'
+  expect_report "${report%$'\r\n.'}" "$2" "DOSTEST " "$(head -c7 "$(c OUT.TXT)" | cut -c4-)" "$low" "$high"
+}
+
 # Redirected output: the report follows the output on it, no key prompt.
 case=error_out
 expect_eq "exit code" "$(exit_code)" 255
-out=$(cat "$(c OUT.TXT)"; echo .)
-report=${out#CS=????$'\r\nbefore the error\r\n\r\n'}
-expect_eq "output ending" "${report: -3}" $'\r\n.'
-expect_report "${report%$'\r\n.'}" "Unprintable error" "DOSTEST " "$(head -c7 "$(c OUT.TXT)" | cut -c4-)" "$low" "$high"
+expect_out_report $'\r\nbefore the error\r\n\r\n' "Unprintable error"
 expect_rows 1 "" ""
 
 # Redirected input: the report on the screen, no key prompt.
@@ -378,10 +385,7 @@ expect_eq cursor "$(cursor)" "6,1"
 
 case=shell_missing_out
 expect_eq "exit code" "$(exit_code)" 255
-out=$(cat "$(c OUT.TXT)"; echo .)
-report=${out#CS=????$'\r\n\r\n'}
-expect_eq "output ending" "${report: -3}" $'\r\n.'
-expect_report "${report%$'\r\n.'}" "Illegal function call" "DOSTEST " "$(head -c7 "$(c OUT.TXT)" | cut -c4-)" "$low" "$high"
+expect_out_report $'\r\n\r\n' "Illegal function call"
 
 if [ -f "$dos/ZOVEZ.EXE" ]; then
   echo "ZOVEZ.EXE: $(stat -c %s "$dos/ZOVEZ.EXE") bytes"
