@@ -52,6 +52,7 @@ enum : uint16_t {
     ERR_GENERAL_FAILURE = 31,
     ERR_SHARING_VIOLATION = 32,
     ERR_LOCK_VIOLATION = 33,
+    ERR_FILE_EXISTS = 80,       // a create of a new file met one of that name
     ERR_CANNOT_MAKE = 82,       // directory entry cannot be made (directory full)
 };
 
@@ -176,8 +177,11 @@ uint16_t current_directory(uint8_t drive, char* buffer64);
 // AH=36h: free space of a drive (0 = current, 1 = A:): 0 when the drive is
 // there, ERR_INVALID_DRIVE when not, or a critical error.
 uint16_t free_space(uint8_t drive);
-// AH=3Ch: create (or truncate) with attributes; answers a handle.
-uint16_t create_file(const char* name, uint16_t attributes, uint16_t* handle);
+// AH=5Bh: create a new file with attributes; answers a handle, or
+// ERR_FILE_EXISTS when a file of that name is there already (which is left
+// untouched). DOS 2 has no such service: there the plain create (AH=3Ch)
+// stands in, which empties a file that exists.
+uint16_t create_new_file(const char* name, uint16_t attributes, uint16_t* handle);
 // AH=3Dh: open with AL = access (0 read, 1 write, 2 both) | sharing bits.
 uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle);
 // AH=3Eh.

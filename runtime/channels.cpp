@@ -57,15 +57,22 @@ uint8_t fall_back(const char* name, uint16_t* handle) {
 
 // Opens the file by its full name for reading and writing, creating it
 // empty when it is missing. Answers 0 or the run-time error.
+//
+// The create makes a new file only: when the platform answered "not found"
+// for a file that is there after all, the create meets it and the file is
+// opened as it is, never emptied.
 uint8_t open_or_create(const char* name, uint16_t* handle) {
     uint16_t e = plat::open_file(name, ACCESS_BOTH, handle);
     if (e == 0) return 0;
     if (e == plat::ERR_FILE_NOT_FOUND) {
         uint16_t created;
-        e = plat::create_file(name, NORMAL_ATTRIBUTES, &created);
-        if (e) return detail::file_error(e, detail::FileOp::Create);
-        e = plat::close_file(created);
-        if (e) return detail::file_error(e, detail::FileOp::Access);
+        e = plat::create_new_file(name, NORMAL_ATTRIBUTES, &created);
+        if (e == 0) {
+            e = plat::close_file(created);
+            if (e) return detail::file_error(e, detail::FileOp::Access);
+        } else if (e != plat::ERR_FILE_EXISTS) {
+            return detail::file_error(e, detail::FileOp::Create);
+        }
         e = plat::open_file(name, ACCESS_BOTH, handle);
         if (e == 0) return 0;
         if (e != plat::ERR_ACCESS_DENIED) return detail::file_error(e, detail::FileOp::Reopen);

@@ -32,9 +32,9 @@ uint16_t free_space(uint8_t drive) {
     return r.ax == 0xFFFF ? ERR_INVALID_DRIVE : ERR_NONE;
 }
 
-uint16_t create_file(const char* name, uint16_t attributes, uint16_t* handle) {
+uint16_t create_new_file(const char* name, uint16_t attributes, uint16_t* handle) {
     Regs r;
-    r.ax = 0x3C00;
+    r.ax = dos_major >= 3 ? 0x5B00 : 0x3C00;
     r.cx = attributes;
     r.dx = offset_of(name);
     uint16_t error = int21_checked(r);

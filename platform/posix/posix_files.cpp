@@ -154,19 +154,29 @@ std::optional<std::string> c_directory(const std::string& folder) {
 
 // The entry of a host folder that a DOS component names: the exact name
 // when it exists, else the first name (in byte order) equal to it without
-// regard to case.
-// When the exact name is there and is no link, *st gets what stat would say
-// of it and *known becomes true, which saves asking again.
+// regard to case. The name in capitals, the first of them in byte order, is
+// asked for by name before the folder is listed; a folder that may be
+// searched but not listed is asked for the name in small letters as well.
+// When the name found is no link, *st gets what stat would say of it and
+// *known becomes true, which saves asking again.
 std::optional<std::string> match(const std::string& folder, const std::string& component,
                                  struct stat* st, bool* known) {
-    std::string exact = folder + "/" + component;
     *known = false;
-    if (lstat(exact.c_str(), st) == 0) {
+    auto there = [&](const std::string& name) {
+        if (lstat((folder + "/" + name).c_str(), st) != 0) return false;
         *known = !S_ISLNK(st->st_mode);
-        return component;
-    }
+        return true;
+    };
+    if (there(component)) return component;
+    std::string capitals = component, small = component;
+    for (char& c : capitals) c = upper(c);
+    for (char& c : small) c = lower(c);
+    if (capitals != component && there(capitals)) return capitals;
     DIR* dir = opendir(folder.c_str());
-    if (!dir) return std::nullopt;
+    if (!dir) {
+        if (small != component && there(small)) return small;
+        return std::nullopt;
+    }
     std::optional<std::string> found;
     while (dirent* entry = readdir(dir)) {
         if (!same_name(component, entry->d_name)) continue;
@@ -301,16 +311,23 @@ uint16_t free_space(uint8_t drive) {
     return ERR_NONE;
 }
 
-uint16_t create_file(const char* name, uint16_t attributes, uint16_t* handle) {
+uint16_t create_new_file(const char* name, uint16_t attributes, uint16_t* handle) {
     HostName host;
     if (uint16_t e = host_name(name, true, &host)) return e;
     struct stat st = host.st;
-    if (host.exists && (host.known || stat(host.path.c_str(), &st) == 0) &&
-        (S_ISDIR(st.st_mode) || read_only(st)))
-        return fail(ERR_ACCESS_DENIED);
+    if (host.exists) {
+        if ((host.known || stat(host.path.c_str(), &st) == 0) && S_ISDIR(st.st_mode))
+            return fail(ERR_ACCESS_DENIED);
+        return fail(ERR_FILE_EXISTS);
+    }
+    // Only a new file: one that the name lookup could not see is never
+    // emptied.
     mode_t mode = (attributes & 1) ? 0444 : 0666;
-    int fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd < 0) return fail_errno(Where::File);
+    int fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0) {
+        if (errno == EEXIST) return fail(ERR_FILE_EXISTS);
+        return fail_errno(Where::File);
+    }
     return adopt(fd, 2, handle);
 }
 

@@ -95,7 +95,7 @@ const char* call_name(Call c) {
     case Call::CurrentDrive: return "current_drive";
     case Call::CurrentDirectory: return "current_directory";
     case Call::FreeSpace: return "free_space";
-    case Call::Create: return "create_file";
+    case Call::Create: return "create_new_file";
     case Call::Open: return "open_file";
     case Call::Close: return "close_file";
     case Call::Seek: return "seek_file";

@@ -177,9 +177,9 @@ uint16_t free_space(uint8_t drive) {
     return ERR_NONE;
 }
 
-uint16_t create_file(const char* name, uint16_t attributes, uint16_t* handle) {
-    if (uint16_t e = fault(Call::Create, describe("create_file", std::string(name) + "," +
-                                                                    std::to_string(attributes))))
+uint16_t create_new_file(const char* name, uint16_t attributes, uint16_t* handle) {
+    if (uint16_t e = fault(Call::Create, describe("create_new_file", std::string(name) + "," +
+                                                                        std::to_string(attributes))))
         return fail(e);
     sim::Disk& d = disk();
     auto forced = d.create_error.find(sim::canonical(name));
@@ -189,6 +189,9 @@ uint16_t create_file(const char* name, uint16_t attributes, uint16_t* handle) {
     if (uint16_t e = check_name(p, &drive)) return e;
     auto f = drive->files.find(p.path);
     if (f != drive->files.end()) {
+        // From DOS 3 on the create-new service leaves an existing file
+        // alone; DOS 2's plain create empties it.
+        if (sim::pc().version >= 0x0300) return fail(ERR_FILE_EXISTS);
         if (f->second.read_only) return fail(ERR_ACCESS_DENIED);
         drive->free_bytes += static_cast<long>(f->second.bytes.size());
         f->second.bytes.clear();

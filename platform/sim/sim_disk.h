@@ -53,7 +53,7 @@ struct Disk {
     // The extended error that follows an answer "access denied" (32 sharing,
     // 33 lock violation); 0: access denied itself (5).
     uint16_t sharing_error = 0;
-    int creates = 0;                 // files created (or truncated) by create_file
+    int creates = 0;                 // files created (or, on DOS 2, emptied) by create_new_file
 
     Disk();  // drive C: with its root directory
     Drive& add_drive(char letter);

@@ -130,16 +130,15 @@ TEST_F(PosixFiles, NamesMatchWithoutRegardToCase) {
 
 TEST_F(PosixFiles, NewFilesAreLowerCase) {
     uint16_t h = 0;
-    ASSERT_EQ(plat::create_file("C:\\QUORVEL\\NEW.TXT", 0, &h), 0);
+    ASSERT_EQ(plat::create_new_file("C:\\QUORVEL\\NEW.TXT", 0, &h), 0);
     uint16_t done = 0;
     EXPECT_EQ(plat::write_file(h, "2024", 4, &done), 0);
     EXPECT_EQ(done, 4);
     EXPECT_EQ(plat::close_file(h), 0);
     EXPECT_EQ(slurp(root + "/QuorVel/new.txt"), "2024");
-    // A create of an existing file keeps its host name and empties it.
-    ASSERT_EQ(plat::create_file("C:\\QUORVEL\\ZOVEZ.TXT", 0, &h), 0);
-    plat::close_file(h);
-    EXPECT_EQ(slurp(root + "/QuorVel/Zovez.Txt"), "");
+    // A create meets an existing file, in any case, and leaves it alone.
+    EXPECT_EQ(plat::create_new_file("C:\\QUORVEL\\ZOVEZ.TXT", 0, &h), plat::ERR_FILE_EXISTS);
+    EXPECT_EQ(slurp(root + "/QuorVel/Zovez.Txt"), "1999\r\n");
     struct stat st;
     EXPECT_NE(stat((root + "/QuorVel/zovez.txt").c_str(), &st), 0);
 }
@@ -166,7 +165,7 @@ TEST_F(PosixFiles, ReadOnlyFilesRefuseWritingEvenToRoot) {
     EXPECT_EQ(plat::open_file("C:\\QUORVEL\\ZOVEZ.TXT", 2, &h), plat::ERR_ACCESS_DENIED);
     EXPECT_EQ(plat::extended_error(), plat::ERR_ACCESS_DENIED);
     EXPECT_EQ(plat::open_file("C:\\QUORVEL\\ZOVEZ.TXT", 1, &h), plat::ERR_ACCESS_DENIED);
-    EXPECT_EQ(plat::create_file("C:\\QUORVEL\\ZOVEZ.TXT", 0, &h), plat::ERR_ACCESS_DENIED);
+    EXPECT_EQ(plat::create_new_file("C:\\QUORVEL\\ZOVEZ.TXT", 0, &h), plat::ERR_FILE_EXISTS);
     ASSERT_EQ(plat::open_file("C:\\QUORVEL\\ZOVEZ.TXT", 0, &h), 0);
     uint16_t done = 9;
     EXPECT_EQ(plat::write_file(h, "2024", 4, &done), plat::ERR_ACCESS_DENIED);

@@ -327,7 +327,7 @@ TEST(YearFile, PlatformCallsInOrder) {
     const Calls cases[] = {
         {"writer, file missing", false, write_year,
          {"current_drive()", "free_space(3)", "current_directory(3)", "open_file(" + F + ",2)",
-          "create_file(" + F + ",0)", "close_file(5)", "open_file(" + F + ",2)", "device_info(5)",
+          "create_new_file(" + F + ",0)", "close_file(5)", "open_file(" + F + ",2)", "device_info(5)",
           "seek_file(5,0,0)", "write_file(5,4)", "close_file(5)"}},
         {"writer, file there", true, write_year,
          {"current_drive()", "free_space(3)", "current_directory(3)", "open_file(" + F + ",2)",
