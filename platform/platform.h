@@ -110,7 +110,8 @@ void set_break_check(uint8_t on);
 // there.
 void direct_out(uint8_t byte);
 
-// AH=0Ch: empty the keyboard buffer.
+// Empty the BIOS keyboard buffer (INT 16h, through the enhanced services on
+// an enhanced keyboard); standard input is never read.
 void flush_keyboard();
 // AH=07h: wait for one key, without echo and without checking for Ctrl-C;
 // answers its character code (0 for the first half of an extended key).

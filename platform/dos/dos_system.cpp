@@ -80,6 +80,9 @@ uint32_t saved_int23, saved_int24;
 char environment_copy[4096];
 bool environment_copied;
 
+// What the machine step found: the keyboard is an enhanced (101-key) one.
+bool enhanced_keys;
+
 }  // namespace
 }  // namespace dos
 
@@ -127,7 +130,7 @@ uint16_t resize_memory(uint16_t paragraphs, uint16_t* largest) {
 
 void machine_setup(bool* enhanced_keyboard) {
     if (peek8(0xF000, 0xFFFE) == 0xFC) out8(0x21, in8(0x21) & ~0x04);  // PC/AT: IRQ 2 on
-    *enhanced_keyboard = (peek8(BIOS_DATA, 0x96) & 0x10) != 0;
+    *enhanced_keyboard = enhanced_keys = (peek8(BIOS_DATA, 0x96) & 0x10) != 0;
     // A Hercules card (monochrome, its vertical retrace bit moves) is
     // allowed its full configuration.
     if (peek8(BIOS_DATA, 0x49) == 7) {
@@ -215,10 +218,10 @@ void direct_out(uint8_t byte) {
     int21(r);
 }
 
+// Emptying the keyboard buffer goes to the BIOS: DOS's own flush (AH=0Ch)
+// reads standard input, which blocks when that is redirected.
 void flush_keyboard() {
-    Regs r;
-    r.ax = 0x0C00;
-    int21(r);
+    while (key_ready(enhanced_keys)) read_key(enhanced_keys);
 }
 
 uint8_t wait_key() {

@@ -53,7 +53,7 @@ ${lines//\$RC/$RC}
 exit
 EOF
   (cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-     timeout 30 dosbox -conf dosbox.conf -noconsole -exit >dosbox.log 2>&1
+     timeout -s KILL 30 dosbox -conf dosbox.conf -noconsole -exit >dosbox.log 2>&1
    echo $? >timeout.rc) &
   pids+=($!)
 }
@@ -232,6 +232,11 @@ if ((have_zovez)); then
   # segment that the report names.
   zovez_input z_eof_out '1996' '> OUT.TXT' '..\DOSTEST R > CS.TXT'
   zovez_input z_eof '1996' '' '..\DOSTEST R > CS.TXT'
+  # A break key in redirected input: Ctrl-C (03h), Ctrl-Break (two 00h
+  # bytes), and NUL, which answers every read with a 00h byte.
+  zovez_input z_break_in 'ab\003' ''
+  zovez_input z_ctrlbreak_in 'ab\0\0'
+  start z_break_nul $'cd QUORVEL\nZOVEZ < NUL\n$RC\ncd \\\nSCRDUMP' "$in_quorvel"
 fi
 
 wait "${pids[@]}"
@@ -526,6 +531,20 @@ if ((have_zovez)); then
   expect_report "$report" "Input past end of file" "VUVO    " "$(head -c7 "$(c QUORVEL/CS.TXT)" | cut -c4-)" "$asked" "$((asked + 1))"
   expect_rows 4 "" ""
   expect_eq cursor "$(cursor)" "4,1"
+  [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
+
+  # A break in redirected input ends the program at once: "*Break*" behind
+  # what was read, exit code 0, no key prompt, no year file.
+  for case in z_break_in z_break_nul; do
+    typed=ab
+    [ "$case" = z_break_nul ] && typed=
+    expect_eq "exit code" "$(exit_code)" 0
+    expect_rows 1 "" "${question}${typed}*Break*" ""
+    [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
+  done
+  case=z_ctrlbreak_in
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_file QUORVEL/OUT.TXT $'\r\n'"${question}*Break*"
   [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
 fi
 
