@@ -340,9 +340,22 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
     if (!host.known && stat(host.path.c_str(), &st) != 0) return fail_errno(Where::File);
     if (S_ISDIR(st.st_mode)) return fail(ERR_ACCESS_DENIED);
     if (access != 0 && read_only(st)) return fail(ERR_ACCESS_DENIED);
+    // The open never waits: a FIFO would wait there for its other end.
     static const int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    int fd = open(host.path.c_str(), flags[access] | O_CLOEXEC | O_NOCTTY);
+    int fd = open(host.path.c_str(), flags[access] | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return fail_errno(Where::File);
+    // A FIFO or a socket leads to another process, which may never come: no
+    // such unit, as the host says (ENXIO) for a FIFO opened for writing
+    // with no reader.
+    if (fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        close(fd);
+        return fail(ERR_UNKNOWN_UNIT);
+    }
+    int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return fail_errno(Where::File);
+    }
     return adopt(fd, access, handle);
 }
 

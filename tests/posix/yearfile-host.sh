@@ -7,6 +7,11 @@
 #  * A folder that may be searched but not listed (mode 711), run as an
 #    unprivileged user (root would list it all the same): the file whose
 #    name is in small letters is still found, and never emptied.
+#  * A year file that is a FIFO with no process at the other end, writable
+#    or read-only: the open never waits for a writer; the file counts as a
+#    unit that is not there ("Device unavailable").
+#
+# Exit code 77 (skipped) when a case cannot be set up here and none failed.
 set -euo pipefail
 build=${1:?usage: yearfile-host.sh BUILD_DIR}
 work=$(mktemp -d)
@@ -29,13 +34,33 @@ run() {
   status=0
   (cd "$work/c/QUORVEL" &&
    env DOSDRIVE_C="$work/c" VCLOCK_START='1994-03-15 10:20:30' VCLOCK_LOG="$work/clock.log" \
-       timeout -s KILL 20 "${drop[@]}" unshare --user --map-root-user \
+       timeout -s KILL 10 "${drop[@]}" unshare --user --map-root-user \
        env LD_PRELOAD="$work/bin/libvclock.so" "$work/bin/$program") \
     <"$input" >"$work/out" 2>&1 || status=$?
 }
 
 printf '2024\r' >"$work/answer"
 : >"$work/empty"
+
+skipped=0
+
+# ---- a FIFO as the year file -------------------------------------------------
+for mode in 644 444; do
+  for program in quorvel zovez; do
+    rm -rf "$work/c"
+    mkdir -p "$work/c/QUORVEL"
+    mkfifo -m "$mode" "$work/c/QUORVEL/zovez.txt"
+    : >"$work/clock.log"
+    run self "$program" "$work/answer"
+    what="$program, a FIFO of mode $mode"
+    [ "$status" -ne 137 ] || fail "$what: the program hangs"
+    [ "$status" -eq 255 ] || fail "$what: exit code $status"
+    tr -d '\0' <"$work/out" | grep -q "Device unavailable in module" ||
+      fail "$what: no report: $(tr -d '\0' <"$work/out" | tail -c 200)"
+    [ -p "$work/c/QUORVEL/zovez.txt" ] || fail "$what: the FIFO was replaced"
+    [ ! -s "$work/clock.log" ] || fail "$what: a date was set"
+  done
+done
 
 # ---- a folder that cannot be listed -----------------------------------------
 # As root, the runs drop to user nobody, for whom mode 711 forbids listing;
@@ -47,10 +72,10 @@ else
 fi
 if ! { [ "$as" = self ] || setpriv --reuid=65534 --regid=65534 --clear-groups true; } ||
    ! unshare --user --map-root-user true 2>/dev/null; then
-  echo "no unprivileged user or user namespace here: skipped"
-  exit 77
+  echo "no unprivileged user or user namespace here: the folder that cannot be listed is skipped"
+  skipped=1
 fi
-for program in quorvel zovez; do
+((skipped)) || for program in quorvel zovez; do
   [ ! -d "$work/c" ] || chmod -R u+rwx "$work/c"
   rm -rf "$work/c"
   mkdir -p "$work/c/QUORVEL"
@@ -73,4 +98,5 @@ for program in quorvel zovez; do
 done
 
 [ "$failures" -eq 0 ] || exit 1
+((skipped == 0)) || exit 77
 echo "year files on the host: all cases passed"
