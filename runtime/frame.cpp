@@ -166,10 +166,16 @@ void announce_no87() {
             const char* p = value;
             while (*p == ' ' || *p == '\t') ++p;
             if (*p) {
-                uint16_t length = 0;
-                while (value[length]) ++length;
+                // A value may be longer than one write can take (on Linux
+                // without limit): it goes out in pieces.
+                constexpr uint16_t PIECE = 0x4000;
                 uint16_t done = 0;
-                plat::write_file(1, value, length, &done);
+                while (*value) {
+                    uint16_t length = 0;
+                    while (length < PIECE && value[length]) ++length;
+                    plat::write_file(1, value, length, &done);
+                    value += length;
+                }
                 plat::write_file(1, "\r\n", 2, &done);
             }
             return;

@@ -399,9 +399,16 @@ TEST_F(Frame, No87IsWrittenToStandardOutput) {
         {{"no87=x"}, true, ""},
         {{"XNO87=x", "NO877=x"}, true, ""},
         {{"NO87=x"}, false, ""},
+        // values of any length, past what a 16-bit count holds
+        {{"NO87=" + std::string(65535, 'x')}, true, std::string(65535, 'x') + "\r\n"},
+        {{"NO87=" + std::string(65536, 'x')}, true, std::string(65536, 'x') + "\r\n"},
+        {{"NO87=" + std::string(200000, 'x')}, true, std::string(200000, 'x') + "\r\n"},
+        {{"NO87=" + std::string(70000, ' ')}, true, ""},
+        {{"PATH=" + std::string(70000, 'p'), "NO87=y"}, true, "y\r\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.environment.back());
+        SCOPED_TRACE(c.environment.back().substr(0, 20) + " (" +
+                     std::to_string(c.environment.back().size()) + " characters)");
         sim::reset();
         sim::pc().stdout_redirected = true;
         sim::pc().environment = c.environment;
