@@ -2,6 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(g++ binutils cmake make pkg-config libgtest-dev libvterm-dev dosbox strace
+          python3 zip unzip mtools console-setup-linux
           util-linux coreutils)
 missing=()
 for p in "${packages[@]}"; do
