@@ -135,22 +135,37 @@ uint16_t run(const std::string& path, const std::vector<std::string>& argv) {
     return n == sizeof error ? dos_code(error) : uint16_t{plat::ERR_NONE};
 }
 
+// One query for a name that is not there: stat, and the access check only
+// for a regular file.
 bool executable_file(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// An executable in `folder` whose name is `name` without regard to case:
-// the exact name first, then the first such name in byte order.
-std::string find_in(const std::string& folder, const std::string& name) {
-    std::string prefix = folder.empty() || folder == "." ? "" : folder + "/";
-    if (executable_file(prefix + name)) return prefix.empty() ? "./" + name : prefix + name;
+std::string with_case(std::string name, bool to_upper) {
+    for (char& c : name)
+        if (to_upper ? c >= 'a' && c <= 'z' : c >= 'A' && c <= 'Z') c = static_cast<char>(c ^ 0x20);
+    return name;
+}
+
+// An executable in `folder` whose name is `name`: the exact name, then the
+// name in lower case, then in upper case. With `any_case`, for the folders
+// of a DOS drive, whose names DOS matches without regard to case, then the
+// first such name in byte order of a listing of the folder; the folders of
+// PATH are never listed (some hold thousands of names).
+std::string find_in(const std::string& folder, const std::string& name, bool any_case) {
+    std::string prefix = folder.empty() || folder == "." ? "./" : folder + "/";
+    const std::string lower = with_case(name, false), upper = with_case(name, true);
+    if (executable_file(prefix + name)) return prefix + name;
+    if (lower != name && executable_file(prefix + lower)) return prefix + lower;
+    if (upper != name && upper != lower && executable_file(prefix + upper)) return prefix + upper;
+    if (!any_case) return "";
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return "";
     std::string found;
     while (dirent* entry = readdir(dir)) {
         if (!same_name(entry->d_name, name.c_str())) continue;
-        std::string path = (prefix.empty() ? "./" : prefix) + entry->d_name;
+        std::string path = prefix + entry->d_name;
         if (executable_file(path) && (found.empty() || path < found)) found = path;
     }
     closedir(dir);
@@ -177,16 +192,16 @@ std::string find_program(const std::string& name) {
         if (posix::host_file(name.c_str(), &host) == plat::ERR_NONE && executable_file(host)) return host;
         return "";
     }
-    std::string found = find_in(".", name);
+    std::string found = find_in(".", name, true);
     const char* p = std::getenv("PATH");
     while (found.empty() && p) {
         const char* end = std::strchr(p, ':');
-        found = find_in(end ? std::string(p, end) : std::string(p), name);
+        found = find_in(end ? std::string(p, end) : std::string(p), name, false);
         p = end ? end + 1 : nullptr;
     }
     if (found.empty()) {
         std::string folder = own_folder();
-        if (!folder.empty()) found = find_in(folder, name);
+        if (!folder.empty()) found = find_in(folder, name, true);
     }
     return found;
 }

@@ -19,7 +19,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +34,13 @@ constexpr int FIRST_FILE_HANDLE = 5;
 
 uint16_t last_error = 0;
 
-// The files this platform opened, with the access each was opened for.
-std::map<int, uint8_t> open_files;
+// The files this platform opened, by handle, with the access each was
+// opened for.
+struct OpenFile {
+    bool open;
+    uint8_t access;
+};
+OpenFile open_files[0x10000];
 
 struct DosError {
     uint16_t code;      // what the service answers
@@ -266,14 +270,13 @@ uint16_t adopt(int fd, uint8_t access, uint16_t* handle) {
         return fail(ERR_TOO_MANY_OPEN);
     }
     *handle = static_cast<uint16_t>(fd + FIRST_FILE_HANDLE);
-    open_files[*handle] = access;
+    open_files[*handle] = OpenFile{true, access};
     return ERR_NONE;
 }
 
 // One of this platform's files, or none.
 const uint8_t* access_of(uint16_t handle) {
-    auto it = open_files.find(handle);
-    return it == open_files.end() ? nullptr : &it->second;
+    return open_files[handle].open ? &open_files[handle].access : nullptr;
 }
 
 }  // namespace
@@ -361,7 +364,7 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
 
 uint16_t close_file(uint16_t handle) {
     if (!access_of(handle)) return fail(ERR_INVALID_HANDLE);
-    open_files.erase(handle);
+    open_files[handle] = OpenFile{};
     if (close(fd_of(handle)) != 0 && errno != EINTR) return fail_errno(Where::Handle);
     return ERR_NONE;
 }

@@ -147,10 +147,25 @@ void put_number(int n) {
     while (i > 0) put(digits[--i]);
 }
 
+int digits(int n) {
+    int d = 1;
+    for (; n >= 10; n /= 10) ++d;
+    return d;
+}
+
+// ESC [ n final, the n left out where it is 1 (the default of every final
+// used with it).
 void put_csi(int n, char final) {
     put("\x1b[");
-    put_number(n);
+    if (n != 1) put_number(n);
     put(final);
+}
+
+int csi_cost(int n) { return n == 1 ? 3 : 3 + digits(n); }
+
+int glyph_cost(uint8_t ch) {
+    uint16_t u = GLYPHS[ch];
+    return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
 void put_glyph(uint8_t ch) {
@@ -186,23 +201,102 @@ void forget_shown() {
     t.pen = -1;
 }
 
-void begin_drawing() {
-    if (!t.autowrap_off) {
-        put("\x1b[?7l");  // so that the last cell of a row can be written
+// A terminal that its size was not told of (a window made larger or
+// smaller) shows rows and columns other than those drawn: its size is asked
+// again before each drawing, and after a change everything is drawn anew.
+void follow_terminal_size() {
+    winsize ws{};
+    if (ioctl(1, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+    if (ws.ws_row == t.term_rows && ws.ws_col == t.term_columns) return;
+    t.term_rows = ws.ws_row;
+    t.term_columns = ws.ws_col;
+    forget_shown();
+}
+
+// Autowrap goes off before the last cell of a row is written, so that the
+// cursor stays there; nothing else drawn depends on it.
+void before_cell(int c) {
+    if (c == t.term_columns - 1 && !t.autowrap_off) {
+        put("\x1b[?7l");
         t.autowrap_off = true;
     }
 }
 
+// The bytes that write the cells c0 .. c1 - 1 of row r again as the terminal
+// shows them, with the pen as it is: a way to move the cursor right over
+// them. -1 when that would change one of them (or the cell is not known).
+int rewrite_cost(int r, int c0, int c1) {
+    if (t.pen < 0 || r >= t.term_rows || c1 >= t.term_columns || c1 > t.columns) return -1;
+    const Cell* s = &shown[r * t.columns];
+    int cost = 0;
+    for (int c = c0; c < c1; ++c) {
+        if (!s[c].known) return -1;
+        if (blank(s[c].ch) ? (s[c].attr & 0x70) != (t.pen & 0x70) : s[c].attr != t.pen) return -1;
+        cost += blank(s[c].ch) ? 1 : glyph_cost(s[c].ch);
+    }
+    return cost;
+}
+
+// The cheaper way right from column c0 to c1 of row r: the cells written
+// again, or ESC [ n C. Answers its cost; with `emit` also sends it.
+int forward(int r, int c0, int c1, bool emit) {
+    if (c1 == c0) return 0;
+    int rewrite = rewrite_cost(r, c0, c1);
+    int move = csi_cost(c1 - c0);
+    if (rewrite >= 0 && rewrite <= move) {
+        if (emit) {
+            const Cell* s = &shown[r * t.columns];
+            for (int c = c0; c < c1; ++c) blank(s[c].ch) ? put(' ') : put_glyph(s[c].ch);
+        }
+        return rewrite;
+    }
+    if (emit) put_csi(c1 - c0, 'C');
+    return move;
+}
+
+// The cursor moves the shortest way it knows: not at all, back spaces,
+// ESC [ n D, a carriage return, a line feed (never from the last row, where
+// it would scroll), then cells written again or ESC [ n C; or to an absolute
+// place. Relative moves only from a known place: after the last column of a
+// row the place is never taken as known (a terminal may hold a wrap there).
 void move_to(int r, int c) {
     if (t.at_row == r && t.at_column == c) return;
-    if (t.at_row == r && t.at_column >= 0 && c == 0) {
+    enum { ABSOLUTE, BACK_SPACES, BACK, RETURN, FORWARD, LINE_FEED } way = ABSOLUTE;
+    int best = 3 + ((r || c) ? digits(r + 1) : 0) + (c ? 1 + digits(c + 1) : 0);
+    auto consider = [&](int cost, decltype(way) w) {
+        if (cost >= 0 && cost < best) best = cost, way = w;
+    };
+    int newline_cost = 2;  // CR LF on the wire, whether the terminal's output adds the CR or not
+    if (t.at_row == r && t.at_column >= 0) {
+        if (c < t.at_column) {
+            consider(t.at_column - c, BACK_SPACES);
+            consider(csi_cost(t.at_column - c), BACK);
+        } else {
+            consider(forward(r, t.at_column, c, false), FORWARD);
+        }
+        consider(1 + forward(r, 0, c, false), RETURN);
+    } else if (t.at_row >= 0 && r == t.at_row + 1 && t.at_column >= 0 && r < t.term_rows) {
+        consider(newline_cost + forward(r, 0, c, false), LINE_FEED);
+    }
+    switch (way) {
+    case BACK_SPACES:
+        for (int i = c; i < t.at_column; ++i) put('\b');
+        break;
+    case BACK:
+        put_csi(t.at_column - c, 'D');
+        break;
+    case FORWARD:
+        forward(r, t.at_column, c, true);
+        break;
+    case RETURN:
         put('\r');
-    } else if (t.at_row == r && t.at_column >= 0 && c > t.at_column) {
-        put_csi(c - t.at_column, 'C');
-    } else if (t.at_row >= 0 && r == t.at_row + 1 && t.at_column >= 0 && c == 0 &&
-               r < t.term_rows) {
-        put(t.newline_returns ? "\n" : "\r\n");  // never on the last row, where it would scroll
-    } else {
+        forward(r, 0, c, true);
+        break;
+    case LINE_FEED:
+        put(t.newline_returns ? "\n" : "\r\n");
+        forward(r, 0, c, true);
+        break;
+    case ABSOLUTE:
         put("\x1b[");
         if (r || c) put_number(r + 1);
         if (c) {
@@ -210,6 +304,7 @@ void move_to(int r, int c) {
             put_number(c + 1);
         }
         put('H');
+        break;
     }
     t.at_row = r;
     t.at_column = c;
@@ -255,7 +350,6 @@ void after_glyph(int c) {
 
 // Sends the cells c0 .. c1 of row r; runs of blanks go as an erase.
 void draw_run(int r, int c0, int c1) {
-    begin_drawing();
     move_to(r, c0);
     Cell* m = &memory[r * t.columns];
     Cell* s = &shown[r * t.columns];
@@ -283,6 +377,7 @@ void draw_run(int r, int c0, int c1) {
             }
             set_background(m[c].attr);
             for (int i = c; i <= e; ++i) {
+                before_cell(i);
                 put(' ');
                 s[i] = Cell{0x20, static_cast<uint8_t>(t.pen), true};
                 after_glyph(i);
@@ -291,6 +386,7 @@ void draw_run(int r, int c0, int c1) {
             continue;
         }
         set_pen(m[c].attr);
+        before_cell(c);
         put_glyph(m[c].ch);
         s[c] = m[c];
         after_glyph(c);
@@ -302,16 +398,75 @@ constexpr int GAP_SENT = 4;
 
 bool needs_drawing(int i) { return memory[i].known && !looks_same(memory[i], shown[i]); }
 
+constexpr int MAX_SHIFT = 16;
+
+// The cells of row r from column c on that would need drawing if the
+// terminal showed `row`.
+int cells_to_draw(int r, int c, const Cell* row) {
+    const Cell* m = &memory[r * t.columns];
+    int n = 0;
+    for (int i = c; i < t.columns; ++i)
+        if (!looks_same(m[i], row[i])) ++n;
+    return n;
+}
+
+// Row r as the terminal shows it after `n` cells inserted (n > 0) or
+// deleted (n < 0) at column c: the rest of the row moves right or left,
+// and the cells made free are blanks in the pen's background.
+void shifted(int r, int c, int n, Cell* row) {
+    const Cell* s = &shown[r * t.columns];
+    Cell free_cell{0x20, static_cast<uint8_t>(t.pen < 0 ? 0 : t.pen), t.pen >= 0};
+    for (int i = 0; i < t.columns; ++i) {
+        int from = i < c ? i : i - n;
+        row[i] = i < c ? s[i] : from >= c && from < t.columns ? s[from] : free_cell;
+    }
+}
+
+// Where the rest of row r from column c, the first that needs drawing, has
+// moved right or left in the display memory (a character inserted or
+// deleted in a line), the terminal moves it too (ESC [ n @, ESC [ n P)
+// when that and the cells still to draw cost less than drawing them all.
+// Only where the display memory is the whole row of the terminal, and knows
+// every cell that would move.
+void shift_row(int r, int c) {
+    if (t.columns != t.term_columns || r >= t.term_rows) return;
+    for (int i = c; i < t.columns; ++i)
+        if (!memory[r * t.columns + i].known) return;
+    Cell row[MAX_COLUMNS];
+    int best = cells_to_draw(r, c, &shown[r * t.columns]);
+    int best_n = 0;
+    for (int n = -MAX_SHIFT; n <= MAX_SHIFT; ++n) {
+        if (n == 0 || c + (n < 0 ? -n : n) > t.columns) continue;
+        int cost = csi_cost(n < 0 ? -n : n);
+        if (cost >= best) continue;
+        shifted(r, c, n, row);
+        cost += cells_to_draw(r, c, row);
+        if (cost < best) best = cost, best_n = n;
+    }
+    if (best_n == 0) return;
+    move_to(r, c);
+    put_csi(best_n < 0 ? -best_n : best_n, best_n < 0 ? 'P' : '@');
+    shifted(r, c, best_n, row);
+    memcpy(&shown[r * t.columns], row, sizeof(Cell) * t.columns);
+}
+
 // Brings the terminal in line with the display memory; with place_cursor
 // also its cursor with the BIOS cursor and its shape.
 void draw(bool place_cursor) {
     if (!t.screen) return;
     enter_busy();
+    follow_terminal_size();
     for (int r = 0; r < t.rows && r < t.term_rows; ++r) {
         int base = r * t.columns;
         int width = t.columns < t.term_columns ? t.columns : t.term_columns;
+        bool shift_tried = false;
         for (int c = 0; c < width; ++c) {
             if (!needs_drawing(base + c)) continue;
+            if (!shift_tried) {
+                shift_tried = true;
+                shift_row(r, c);
+                if (!needs_drawing(base + c)) continue;
+            }
             // A gap of a few cells that need nothing is sent along: that is
             // shorter than a cursor move over it.
             int e = c;
@@ -345,7 +500,6 @@ void flush() {
 void terminal_scroll(int top, int bottom, int lines, uint8_t attr) {
     draw(false);  // the terminal shows the memory before its rows move
     enter_busy();
-    begin_drawing();
     set_background(attr);
     bool region = !(top == 0 && bottom == t.term_rows - 1);
     if (region) {
@@ -399,7 +553,6 @@ bool any_unknown(int top) {
 // sends only what changed.
 void terminal_erase_below(int top, uint8_t attr) {
     enter_busy();
-    begin_drawing();
     set_background(attr);
     if (top == 0) {
         put("\x1b[H\x1b[2J");

@@ -187,6 +187,15 @@ void Session::send(const std::string& bytes) {
 
 void Session::signal(int sig) { kill(pid_, sig); }
 
+void Session::resize(int rows, int columns) {
+    pump(20);  // what was sent before belongs to the old size
+    vterm_set_size(vt_, rows, columns);
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &ws);
+}
+
 int Session::wait_exit(int timeout_ms) {
     if (!wait_for([&] { return exited_; }, timeout_ms)) return -1;
     // what the program wrote last is still in the pty

@@ -42,6 +42,9 @@ public:
     // Types bytes at the terminal.
     void send(const std::string& bytes);
     void signal(int sig);
+    // Makes the terminal `rows` x `columns`, as a window resized by hand;
+    // libvterm keeps the cells that still fit.
+    void resize(int rows, int columns);
     // The exit status as waitpid gives it, or -1 when the program has not
     // ended within the timeout. What the program sent last is read first.
     int wait_exit(int timeout_ms = 5000);

@@ -27,13 +27,15 @@ const std::string ROW3 = "╔═══╗";
 const std::string AFTER = "Après la commande";
 const std::string PROMPT = "Hit any key to return to system";
 
-// Drive C: in a temporary folder, which is also the working directory.
+// Drive C: in a temporary folder, which is also the working directory; its
+// folder "bin" is the first folder of PATH.
 struct Drive {
     fs::path root;
 
     Drive() {
         char pattern[] = "/tmp/shell-pty-XXXXXX";
         root = mkdtemp(pattern);
+        fs::create_directory(root / "bin");
     }
     ~Drive() { fs::remove_all(root); }
 
@@ -46,7 +48,9 @@ struct Drive {
     pty::Options shell(const std::string& command, const std::string& comspec = "") const {
         pty::Options o;
         o.argv = {DEMO};
-        o.env = {"RTDEMO=shell", "RTDEMO_COMMAND=" + command, "DOSDRIVE_C=" + root.string()};
+        const char* path = getenv("PATH");
+        o.env = {"RTDEMO=shell", "RTDEMO_COMMAND=" + command, "DOSDRIVE_C=" + root.string(),
+                 "PATH=" + (root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")};
         if (comspec.empty()) {
             o.unset_env = {"COMSPEC"};
         } else {
@@ -90,6 +94,9 @@ TEST_P(Command, RunsAndTheProgramGoesOnBelowIt) {
     Drive d;
     d.script("bonjour", "echo \"bonjour $*\"\n");
     d.script("myshell", "echo \"args: $*\"\n");
+    d.script("MixedCase", "echo mixed\n");
+    d.script("bin/UPPER", "echo upper\n");
+    d.script("bin/PathOnly", "echo listed\n");
     pty::Session s(d.shell(c.command, c.comspec));
     int status = s.wait_exit();
     ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << s.screen_text();
@@ -111,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"path", "ECHO ligne de la commande", "", {"ligne de la commande"}},
         // the current directory first, with the arguments
         CommandCase{"current_directory", "Bonjour a b", "", {"bonjour a b"}},
+        // the drive's folder matches any case; a PATH folder the name as
+        // typed, in lower case or in upper case, and is never listed
+        CommandCase{"current_directory_any_case", "MIXEDCASE", "", {"mixed"}},
+        CommandCase{"path_upper_case", "Upper", "", {"upper"}},
+        CommandCase{"path_other_case", "PATHONLY", "", {"Bad command or file name"}},
         CommandCase{"unknown", "NOSUCHPROGRAM x", "", {"Bad command or file name"}},
         CommandCase{"empty", "", "", {}},
         // a host program: the words of the tail are its arguments

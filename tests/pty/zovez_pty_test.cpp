@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -315,6 +316,152 @@ TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
         EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");
         EXPECT_EQ(read_file(d.clock_log).substr(0, 11), "1996-03-15 ");
     }
+}
+
+// ---- drawing the line ---------------------------------------------------------
+
+const std::string RIGHT = "\x1b[C";
+
+std::string times(int n, const std::string& key) {
+    std::string keys;
+    for (int i = 0; i < n; ++i) keys += key;
+    return keys;
+}
+
+struct EditStep {
+    const char* what;
+    std::string keys;
+    std::string line;  // the typed line afterwards
+    int position;      // its editing position
+    size_t most_bytes; // at most this much sent to the terminal for it
+};
+
+// The typed line from ANCHOR on row `row`, continued on the rows below.
+std::string shown_line(const pty::Session& s, int row, size_t length) {
+    std::string shown = s.row(row);
+    shown = shown.size() > QUESTION.size() ? shown.substr(QUESTION.size() + 1) : "";  // the row in UTF-8
+    for (int r = row + 1; r <= 25 && shown.size() < length; ++r) shown += s.row(r);
+    return shown;
+}
+
+void expect_line(pty::Session& s, int row, const std::string& line, int position, const char* what) {
+    std::string shown = shown_line(s, row, line.size());
+    EXPECT_EQ(shown, line) << what << "\n" << s.screen_text();
+    int at = ANCHOR - 1 + position;
+    EXPECT_EQ(s.cursor_row(), row + at / 80) << what;
+    EXPECT_EQ(s.cursor_column(), at % 80 + 1) << what;
+}
+
+// Runs the steps one by one, each waited for, on the question at `row`.
+void run_steps(pty::Session& s, int row, const std::vector<EditStep>& steps) {
+    for (const EditStep& step : steps) {
+        size_t before = s.bytes_received();
+        s.send(step.keys);
+        int at = ANCHOR - 1 + step.position;
+        s.wait_for([&] { return shown_line(s, row, step.line.size()) == step.line &&
+                                s.cursor_row() == row + at / 80 && s.cursor_column() == at % 80 + 1; },
+                   TIMEOUT_MS);
+        ASSERT_TRUE(s.wait_for_key_read(TIMEOUT_MS)) << step.what;
+        s.pump(30);
+        expect_line(s, row, step.line, step.position, step.what);
+        if (step.most_bytes)
+            EXPECT_LE(s.bytes_received() - before, step.most_bytes)
+                << step.what << ": " << s.received().substr(before);
+    }
+}
+
+const std::string LINE20 = "abcdefghijklmnopqrst";
+
+// Each editing key sends little: a back space for Left, the character it
+// passes for Right, the terminal's insert and delete controls in the
+// middle, and the screen reads right after each.
+TEST(ZovezDrawing, EachKeySendsLittle) {
+    Drive d;
+    pty::Session s(d.run());
+    ASSERT_TRUE(wait_for_question(s)) << s.screen_text();
+    // what the question sent, the cursor query that comes before it left out
+    std::string question = s.received();
+    for (size_t at; (at = question.find("\x1b[6n")) != std::string::npos;) question.erase(at, 4);
+    EXPECT_LE(question.size(), 45u) << question;
+    run_steps(s, 2, {
+        {"typed", LINE20.substr(0, 19), LINE20.substr(0, 19), 19, 0},
+        {"typed at the end", "t", LINE20, 20, 1},
+        {"Backspace at the end", BACKSPACE, LINE20.substr(0, 19), 19, 3},
+        {"typed again", "t", LINE20, 20, 1},
+        {"Left", LEFT, LINE20, 19, 1},
+        {"Right", RIGHT, LINE20, 20, 1},
+        {"Home", HOME, LINE20, 0, 19},
+        {"End", END, LINE20, 20, 19},
+        {"to the middle", HOME + times(10, RIGHT) + INS, LINE20, 10, 0},
+        {"inserted in the middle", "X", "abcdefghijXklmnopqrst", 11, 5},
+        {"Backspace in the middle", BACKSPACE, LINE20, 10, 5},
+        {"Del in the middle", DEL, "abcdefghijlmnopqrst", 10, 5},
+    });
+}
+
+// A line that wraps onto the next row: insertions and deletions in its
+// first row move characters across the row end, typed ahead in one burst
+// or one key at a time.
+TEST(ZovezDrawing, InsertAndDeleteInAWrappedLine) {
+    Drive d;
+    pty::Session s(d.run());
+    ASSERT_TRUE(wait_for_question(s)) << s.screen_text();
+    std::string line;
+    for (int i = 0; i < 60; ++i) line += static_cast<char>('A' + i % 26);
+    std::string in2 = line.substr(0, 20) + "xy" + line.substr(20);
+    std::string in3 = line.substr(0, 20) + "xyz" + line.substr(20);
+    run_steps(s, 2, {
+        {"typed", line, line, 60, 0},
+        {"inserted, typed ahead", HOME + times(20, RIGHT) + INS + "xy", in2, 22, 0},
+        {"inserted", "z", in3, 23, 0},
+        {"deleted", BACKSPACE + BACKSPACE, line.substr(0, 20) + "x" + line.substr(20), 21, 0},
+        {"deleted again", BACKSPACE, line, 20, 0},
+        {"deleted under the cursor", DEL + DEL, line.substr(0, 20) + line.substr(22), 20, 0},
+        {"near the row end", END + times(12, LEFT) + INS + "q",
+         line.substr(0, 20) + line.substr(22, 26) + "q" + line.substr(48), 47, 0},
+    });
+}
+
+// On the bottom row of the text window, after the screen has scrolled
+// (each malformed answer adds three rows), the same edits.
+TEST(ZovezDrawing, EditsAfterTheScreenScrolled) {
+    Drive d;
+    pty::Session s(d.run());
+    ASSERT_TRUE(wait_for_question(s)) << s.screen_text();
+    for (int i = 1; i <= 8; ++i) {
+        s.send("1,2\r");
+        int row = std::min(2 + 3 * i, 24);  // rows 2, 5, ... 23, then scrolled up to row 24
+        ASSERT_TRUE(wait_for_row(s, row, QUESTION, ANCHOR)) << i << "\n" << s.screen_text();
+    }
+    ASSERT_EQ(s.cursor_row(), 24) << s.screen_text();
+    EXPECT_EQ(s.row(23), "Redo from start");
+    run_steps(s, 24, {
+        {"typed", LINE20, LINE20, 20, 0},
+        {"inserted", HOME + times(10, RIGHT) + INS + "XY", "abcdefghijXYklmnopqrst", 12, 0},
+        {"deleted", BACKSPACE + BACKSPACE + BACKSPACE, "abcdefghiklmnopqrst", 9, 0},
+    });
+    EXPECT_EQ(s.row(23), "Redo from start");
+    EXPECT_EQ(s.row(25), "");
+}
+
+// A terminal made wider and then narrow again while the question waits:
+// the edits still read right, and nothing is left beyond the line.
+TEST(ZovezDrawing, EditsAfterTheTerminalWasResized) {
+    Drive d;
+    pty::Session s(d.run());
+    ASSERT_TRUE(wait_for_question(s)) << s.screen_text();
+    run_steps(s, 2, {{"typed", LINE20, LINE20, 20, 0}});
+    s.resize(30, 100);
+    run_steps(s, 2, {
+        {"inserted, wider", HOME + times(10, RIGHT) + INS + "XY", "abcdefghijXYklmnopqrst", 12, 0},
+        {"deleted, wider", BACKSPACE, "abcdefghijXklmnopqrst", 11, 0},
+    });
+    s.resize(25, 80);
+    run_steps(s, 2, {
+        {"deleted, narrow again", BACKSPACE, LINE20, 10, 0},
+        {"inserted, narrow again", "Z", "abcdefghijZklmnopqrst", 11, 0},
+    });
+    EXPECT_EQ(s.row(2), QUESTION + " abcdefghijZklmnopqrst");
 }
 
 }  // namespace
