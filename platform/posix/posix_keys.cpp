@@ -397,8 +397,10 @@ void KeyDecoder::utf8(uint8_t byte) {
     highest_ = 0xBF;
     if (--continuations_ > 0) return;
     state_ = State::GROUND;
+    // Only a character with a code of 32 or more is typed: the glyphs of the
+    // control codes (a pasted heart is 03h) never act as control keys.
     uint8_t ch = 0;
-    if (cp437_byte(code_point_, &ch)) emit(ch);  // scan code 0
+    if (cp437_byte(code_point_, &ch) && ch >= 0x20) emit(ch);  // scan code 0
 }
 
 void KeyDecoder::time_out() {

@@ -10,8 +10,9 @@
 //    keyboard ('a' 0x1E61, '1' 0x0231, ' ' 0x3920);
 //  * a character typed as UTF-8: the code page 437 byte whose glyph it is,
 //    with scan code 0 as a character typed on the keypad with Alt has it
-//    ('é' 0x0082); a character without a glyph there, and malformed UTF-8,
-//    give no key at all;
+//    ('é' 0x0082); a character without a glyph there, one whose code is
+//    below 32 (the glyphs of the control codes: '♥' would be 03h), and
+//    malformed UTF-8 give no key at all;
 //  * control bytes: Enter 0x1C0D (13), Ctrl-J 0x240A (10), Backspace 0x0E08
 //    (8 and 0x7F), Tab 0x0F09 (9), Ctrl-@ 0x0300 (0), the other Ctrl-letters
 //    their code with the letter's scan code (Ctrl-C 0x2E03), Ctrl-\ 0x2B1C,

@@ -111,7 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"accented_letters", {"\xc3\xa9\xc3\xa0\xc3\x87"}, {0x0082, 0x0085, 0x0080}},
         KeyCase{"greek_and_german", {"\xce\xb1\xc3\x9f"}, {0x00E0, 0x00E1}},
-        KeyCase{"three_byte_glyphs", {"\xe2\x96\x88\xe2\x98\xba\xe2\x8c\x82"}, {0x00DB, 0x0001, 0x007F}},
+        KeyCase{"three_byte_glyphs", {"\xe2\x96\x88\xe2\x8c\x82"}, {0x00DB, 0x007F}},
+        // the glyphs of the control codes (here 03h, 0Dh, 15h, 1Bh, 08h, 01h,
+        // 1Fh, 14h) are no keys: pasted, they would act as Ctrl-C, Enter, ...
+        KeyCase{"glyphs_of_control_codes_dropped",
+                {"a\xe2\x99\xa5\xe2\x99\xaa\xc2\xa7\xe2\x86\x90\xe2\x97\x98"
+                 "b\xe2\x98\xba\xe2\x96\xbc\xc2\xb6" "c"},
+                {0x1E61, 0x3062, 0x2E63}},
         KeyCase{"no_break_space", {"\xc2\xa0"}, {0x00FF}},
         KeyCase{"no_cp437_glyph_dropped", {"\xe2\x82\xac" "a\xf0\x9f\x98\x80" "b"}, {0x1E61, 0x3062}}),
     name_of);
