@@ -115,4 +115,13 @@ bool plain_form(uint16_t key, uint16_t* plain);
 // code.
 bool is_extended(uint16_t key);
 
+// The terminal's answer to a cursor query (CSI 6n), ESC [ row ; column R,
+// looked for anywhere in bytes[0 .. n), keys typed before or after it
+// around it. True when one is there, its first byte at *start and the byte
+// after it at *end, with *row and *column as it gives them (1-based); a
+// number past MAX_REPLY_NUMBER, which no terminal has, gives 0.
+constexpr uint16_t MAX_REPLY_NUMBER = 9999;
+bool find_cursor_reply(const uint8_t* bytes, size_t n, size_t* start, size_t* end, uint16_t* row,
+                       uint16_t* column);
+
 }  // namespace posix

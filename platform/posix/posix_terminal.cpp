@@ -821,7 +821,7 @@ bool ask_cursor(int* row, int* column) {
     write_all(1, "\x1b[6n", 4);
     uint8_t buf[64];
     size_t len = 0;
-    bool found = false;
+    bool replied = false, found = false;
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
@@ -836,31 +836,25 @@ bool ask_cursor(int* row, int* column) {
         ssize_t n = read(t.in_fd, buf + len, sizeof buf - len);
         if (n <= 0) break;
         len += static_cast<size_t>(n);
-        // ESC [ row ; column R, anywhere in what came
-        for (size_t i = 0; i + 1 < len && !found; ++i) {
-            if (buf[i] != 0x1B || buf[i + 1] != '[') continue;
-            size_t j = i + 2;
-            int r = 0, c = 0;
-            bool digits = false;
-            while (j < len && buf[j] >= '0' && buf[j] <= '9') r = r * 10 + (buf[j++] - '0'), digits = true;
-            if (!digits || j >= len || buf[j] != ';') continue;
-            ++j;
-            digits = false;
-            while (j < len && buf[j] >= '0' && buf[j] <= '9') c = c * 10 + (buf[j++] - '0'), digits = true;
-            if (!digits || j >= len || buf[j] != 'R') continue;
+        // The answer, anywhere in what came; one that names no cell of the
+        // terminal is no use and is dropped.
+        size_t from = 0, to = 0;
+        uint16_t r = 0, c = 0;
+        if (posix::find_cursor_reply(buf, len, &from, &to, &r, &c)) {
+            keys.insert(keys.end(), buf, buf + from);  // typed ahead
+            keys.insert(keys.end(), buf + to, buf + len);
+            replied = true;
+            found = r >= 1 && r <= t.term_rows && c >= 1 && c <= t.term_columns;
             *row = r - 1;
             *column = c - 1;
-            found = true;
-            keys.insert(keys.end(), buf, buf + i);  // typed ahead
-            keys.insert(keys.end(), buf + j + 1, buf + len);
+            break;
         }
-        if (found) break;
         if (len == sizeof buf) {
             keys.insert(keys.end(), buf, buf + len);
             len = 0;
         }
     }
-    if (!found) keys.insert(keys.end(), buf, buf + len);
+    if (!replied) keys.insert(keys.end(), buf, buf + len);
     leave_raw();
     return found;
 }

@@ -192,4 +192,42 @@ TEST(PlainService, SeesTheKeypadTwinsAndNoEnhancedOnlyKeys) {
     }
 }
 
+// The answer to a cursor query among typed keys: where it lies and what it
+// says; numbers too long for any terminal come as 0, never as a wrapped
+// number; a half or malformed answer is none.
+TEST(CursorReply, IsFoundAmongKeysAndNeverOverflows) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool found;
+        size_t start, end;
+        uint16_t row, column;
+    };
+    const Case cases[] = {
+        {"alone", "\x1b[24;1R", true, 0, 7, 24, 1},
+        {"among_keys", "ab\x1b[3;70Rcd", true, 2, 9, 3, 70},
+        {"after_a_key_sequence", "\x1b[A\x1b[5;6R", true, 3, 9, 5, 6},
+        {"largest", "\x1b[9999;9999R", true, 0, 12, 9999, 9999},
+        {"row_too_long", "\x1b[99999999999999999999;9R", true, 0, 25, 0, 9},
+        {"column_too_long", "\x1b[9;4294967297R", true, 0, 15, 9, 0},
+        {"just_past_largest", "\x1b[10000;1R", true, 0, 10, 0, 1},
+        {"half", "\x1b[24;1", false, 0, 0, 0, 0},
+        {"no_row", "\x1b[;1R", false, 0, 0, 0, 0},
+        {"one_number", "\x1b[24R", false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t start = 0, end = 0;
+        uint16_t row = 0, column = 0;
+        bool found = posix::find_cursor_reply(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                              c.bytes.size(), &start, &end, &row, &column);
+        EXPECT_EQ(found, c.found);
+        if (!found || !c.found) continue;
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(column, c.column);
+    }
+}
+
 }  // namespace
