@@ -893,6 +893,19 @@ uint16_t host_device_info(int fd, uint16_t* info) {
     return plat::ERR_NONE;
 }
 
+// Files written on Linux end their lines with LF alone: a redirected
+// standard input gives such an LF as the CR that ends a line on DOS. An LF
+// just behind a CR is the rest of a CR LF and stays an LF.
+bool input_after_cr;
+
+void linux_line_ends(uint8_t* bytes, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) {
+        uint8_t b = bytes[i];
+        if (b == 10 && !input_after_cr) bytes[i] = 13;
+        input_after_cr = b == 13;
+    }
+}
+
 uint16_t host_error(int e) { return e == EBADF ? plat::ERR_INVALID_HANDLE : plat::ERR_ACCESS_DENIED; }
 
 // A line typed at the console, as the console device gives it: echoed at
@@ -1029,6 +1042,7 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
         *error = host_error(errno);
     } else {
         *done = static_cast<uint16_t>(n);
+        if (handle == 0) linux_line_ends(bytes, *done);
     }
     return true;
 }

@@ -285,24 +285,39 @@ Piped run_piped(const Drive& d, int input_fd) {
     return r;
 }
 
-// Standard input a pipe or a file holding "1996" and a carriage return,
-// standard output a pipe: the question, "? ", the line and its line end go
-// to the output, quorvel's lines after them; nothing is echoed. (The second
-// run has no PATH to quorvel: it is found beside zovez.)
+// Standard input a pipe or a file, standard output a pipe: the question,
+// "? ", the line and its line end go to the output, quorvel's lines after
+// them; nothing is echoed. A line ends with a CR, with an LF that does not
+// follow a CR (the line ends of Linux files), and with CR LF once; the
+// answer "12" and an empty line are asked again. (The run from a file has
+// no PATH to quorvel: it is found beside zovez.)
 TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
-    const std::string expected = "\r\nEn quelle ann\x82" "e sommes-nous? 1996\r\n" + QUORVEL_STREAM;
-    for (bool from_file : {false, true}) {
-        SCOPED_TRACE(from_file ? "input from a file" : "input from a pipe");
+    const std::string question = "\r\nEn quelle ann\x82" "e sommes-nous? ";
+    struct Case {
+        const char* name;
+        bool from_file;
+        std::string input;
+        std::string answers;  // what the output holds before quorvel's lines
+    };
+    const Case cases[] = {
+        {"file_cr", true, "1996\r", question + "1996\r\n"},
+        {"pipe_cr", false, "1996\r", question + "1996\r\n"},
+        {"pipe_lf", false, "1996\n", question + "1996\r\n"},
+        {"cr_lf_once_lf_alone_too", false, "12\r\n\n1996\r\n",
+         question + "12\r\n" + question + "\r\n" + question + "1996\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Drive d;
-        d.bin_on_path = !from_file;
+        d.bin_on_path = !c.from_file;
         int input = -1;
-        if (from_file) {
-            std::ofstream(d.root / "input", std::ios::binary) << "1996\r";
+        if (c.from_file) {
+            std::ofstream(d.root / "input", std::ios::binary) << c.input;
             input = open((d.root / "input").c_str(), O_RDONLY | O_CLOEXEC);
         } else {
             int p[2];
             ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-            ASSERT_EQ(write(p[1], "1996\r", 5), 5);
+            ASSERT_EQ(write(p[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
             close(p[1]);
             input = p[0];
         }
@@ -310,7 +325,7 @@ TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
         Piped r = run_piped(d, input);
         close(input);
         EXPECT_EQ(exit_code(r.status), 0);
-        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.out, c.answers + QUORVEL_STREAM);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");
         EXPECT_EQ(read_file(d.clock_log).substr(0, 11), "1996-03-15 ");
