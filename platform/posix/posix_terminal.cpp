@@ -482,8 +482,11 @@ void console_write(const uint8_t* p, uint16_t n) {
 
 // While the program draws on the terminal, what is typed is neither echoed
 // nor held back for a whole line: it waits unseen for the program's reads,
-// as keys wait in the PC's keyboard buffer. Ctrl-\\ and Ctrl-Z keep their
-// signals then; only a keyboard read takes every byte as a key.
+// as keys wait in the PC's keyboard buffer. The terminal makes its signals
+// of the bytes as they arrive, not as they are read, so between the reads
+// Ctrl-\\ and Ctrl-Z are no signal keys either: pasted or typed ahead they
+// stay keys. Only Ctrl-C stays one, whose signal keeps the key in its place
+// among those typed (on_break_key); a keyboard read takes every byte as a key.
 void set_tty_mode(sig_atomic_t mode, int vmin) {
     if (t.in_fd < 0 || !t.have_saved) return;
     if (mode == AS_SAVED) {
@@ -495,7 +498,10 @@ void set_tty_mode(sig_atomic_t mode, int vmin) {
     raw.c_lflag &= ~(ICANON | ECHO);
     raw.c_lflag |= NOFLSH;  // a signal key keeps what was typed before it
     raw.c_iflag &= ~(IXON | ICRNL);
-    if (mode == READING_KEYS) raw.c_lflag &= ~(ISIG | IEXTEN);
+    raw.c_lflag &= ~IEXTEN;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    if (mode == READING_KEYS) raw.c_lflag &= ~ISIG;
     raw.c_cc[VMIN] = static_cast<cc_t>(vmin);
     raw.c_cc[VTIME] = 0;
     tty_mode = mode;
@@ -1098,9 +1104,10 @@ void direct_out(uint8_t byte) {
 // ---- keyboard --------------------------------------------------------------------
 
 // Everything typed and not yet read goes: the bytes the terminal holds,
-// those read ahead, the decoder's keys and half keys, and the second code
-// of an extended key.
+// those read ahead, the Ctrl-C keys that came as signals, the decoder's keys
+// and half keys, and the second code of an extended key.
 void flush_keyboard() {
+    typed_breaks = 0;  // a Ctrl-C that came as a signal goes too
     keys.clear();
     decoder.clear();
     second_code = -1;
