@@ -75,6 +75,7 @@ struct Terminal {
     int at_row, at_column;   // its cursor (-1: not known)
     int pen;                 // attribute of its pen (-1: not known)
     bool cursor_hidden;
+    int cursor_style;        // the DECSCUSR style last sent; 0: the terminal's own
     bool autowrap_off;
     bool newline_returns;    // the terminal's output turns LF into CR LF
 };
@@ -531,6 +532,10 @@ void give_back_terminal() {
             put("\x1b[?25h");
             t.cursor_hidden = false;
         }
+        if (t.cursor_style != 0) {
+            put("\x1b[0 q");  // the terminal's own cursor shape
+            t.cursor_style = 0;
+        }
         send();
         busy = 0;
     } else {
@@ -579,6 +584,7 @@ void die_of(int sig) {
 
 void on_stop_signal(int sig);
 void install(int sig, void (*handler)(int), int flags, struct sigaction* old);
+void show_cursor_shape();
 
 void stop_and_resume() {
     sig_atomic_t was = tty_mode;
@@ -592,6 +598,7 @@ void stop_and_resume() {
     set_tty_mode(was, 1);
     if (t.screen) {
         forget_shown();  // the shell has written on the terminal meanwhile
+        if (was == READING_KEYS) show_cursor_shape();
         flush();
     }
 }
@@ -818,6 +825,24 @@ int keyboard_byte() {
     while (take_key(true, &key))
         if (!posix::is_extended(key)) return key & 0xFF;
     return -1;
+}
+
+// The cursor's shape while a key is awaited, as the BIOS shape asks for it:
+// a thin one (two scan lines at most: 0607h) as a steady underline, a taller
+// one (the half block of insert mode, 0407h) as a steady block, the nearest
+// a terminal has. Sent along with the next flush; a hidden cursor keeps its
+// shape.
+void show_cursor_shape() {
+    if (!t.screen || (t.shape & plat::CURSOR_HIDDEN)) return;
+    int start = (t.shape >> 8) & 0x1F, end = t.shape & 0x1F;
+    int style = start <= end && end - start <= 1 ? 4 : 2;
+    if (style == t.cursor_style) return;
+    enter_busy();
+    put("\x1b[");
+    put_number(style);
+    put(" q");
+    t.cursor_style = style;
+    leave_busy();
 }
 
 // The cursor's place as the terminal reports it (CSI 6n), 0-based.
@@ -1122,6 +1147,7 @@ uint8_t wait_key() {
         second_code = -1;
         return code;
     }
+    show_cursor_shape();
     flush();
     uint16_t key = 0;
     if (!take_key(true, &key)) return 0x1A;
@@ -1151,6 +1177,7 @@ bool key_ready(bool enhanced) {
 // Esc once the short wait has passed. 0x1A (Ctrl-Z) at the end of a
 // redirected input.
 uint16_t read_key(bool enhanced) {
+    show_cursor_shape();
     flush();
     uint16_t key = 0;
     return take_key(enhanced, &key) ? key : 0x1A;
@@ -1274,6 +1301,7 @@ void take_back_terminal() {
     for (int i = 0; i < t.rows * t.columns; ++i) memory[i].known = false;
     forget_shown();
     t.cursor_hidden = false;
+    t.cursor_style = 0;  // given back before, and the other program's own since
     int r = 0, c = 0;
     if (ask_cursor(&r, &c)) {
         t.row = r < 0 ? 0 : r >= t.rows ? t.rows - 1 : r;

@@ -206,6 +206,43 @@ TEST(ZovezTerminal, CtrlCWhileTypingBreaks) {
     expect_given_back(s);
 }
 
+// The shapes that the program asked for with DECSCUSR (CSI n SP q), in
+// order, and where the last of them lies in what it sent.
+std::string shapes_sent(const std::string& received, size_t* last = nullptr) {
+    std::string shapes;
+    static const std::regex decscusr("\x1b\\[([0-9]*) q");
+    for (auto m = std::sregex_iterator(received.begin(), received.end(), decscusr); m != std::sregex_iterator();
+         ++m) {
+        shapes += (shapes.empty() ? "" : " ") + (*m)[1].str();
+        if (last) *last = static_cast<size_t>(m->position());
+    }
+    return shapes;
+}
+
+// While a key is awaited the cursor is a steady underline in overwrite mode
+// and a steady block in insert mode (Ins, then Left leaves it again); the
+// terminal's own shape comes back before quorvel runs, and nothing changes
+// it after.
+TEST(ZovezTerminal, CursorShapeShowsTheInsertMode) {
+    enum { BLOCK = 1, UNDERLINE = 2 };
+    Drive d;
+    pty::Session s(d.run());
+    ASSERT_TRUE(wait_for_question(s)) << s.screen_text();
+    EXPECT_EQ(s.cursor_shape(), UNDERLINE);
+    EXPECT_FALSE(s.cursor_blinks());
+    s.send(INS);
+    ASSERT_TRUE(s.wait_for([&] { return s.cursor_shape() == BLOCK; }, TIMEOUT_MS)) << shapes_sent(s.received());
+    EXPECT_FALSE(s.cursor_blinks());
+    s.send(LEFT);
+    ASSERT_TRUE(s.wait_for([&] { return s.cursor_shape() == UNDERLINE; }, TIMEOUT_MS))
+        << shapes_sent(s.received());
+    s.send("1996\r");
+    expect_1996_run(s, d);
+    size_t last = 0;
+    EXPECT_EQ(shapes_sent(s.received(), &last), "4 2 4 0");
+    EXPECT_LT(last, s.received().find("Quorvel")) << "the shape came back after quorvel started";
+}
+
 const std::string QUORVEL_STREAM = pty::QUORVEL_STREAM_1994_TO_1996;
 
 struct Piped {
