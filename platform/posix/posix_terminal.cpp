@@ -898,15 +898,25 @@ bool same_terminal(int a, int b) {
     return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }
 
-// Handle 0 is the console input when it is the terminal the program draws
-// on, or, with standard output redirected, any terminal.
-bool console_input() { return isatty(0) && (!t.screen || same_terminal(0, 1)); }
+// Which of the handles 0, 1 and 2 are the console, asked of the system once
+// at start (find_console_handles) rather than at every byte.
+bool console_in;          // handle 0 is the console input
+bool console_out[3];      // handle 0, 1 or 2 is the console output
 
-bool console_output(uint16_t handle) {
-    if (!t.screen) return false;
-    if (handle == 1) return true;
-    return (handle == 0 || handle == 2) && isatty(handle) && same_terminal(handle, 1);
+// Handle 0 is the console input when it is the terminal the program draws
+// on, or, with standard output redirected, any terminal; handles 0 and 2
+// are the console output when they are the terminal the program draws on.
+void find_console_handles() {
+    bool tty0 = isatty(0);
+    console_in = tty0 && (!t.screen || same_terminal(0, 1));
+    console_out[1] = t.screen;
+    console_out[0] = t.screen && tty0 && same_terminal(0, 1);
+    console_out[2] = t.screen && isatty(2) && same_terminal(2, 1);
 }
+
+bool console_input() { return console_in; }
+
+bool console_output(uint16_t handle) { return handle <= 2 && console_out[handle]; }
 
 constexpr uint16_t CONSOLE_INFO = 0x80D3;
 constexpr uint16_t FILE_INFO = 0x0002;  // a file on drive C:
@@ -1006,6 +1016,7 @@ void start() {
         t.term_columns = t.columns;
         if (isatty(0)) t.in_fd = 0;
     }
+    find_console_handles();
     if (t.in_fd >= 0) t.have_saved = tcgetattr(t.in_fd, &t.saved) == 0;
     t.newline_returns = t.have_saved && (t.saved.c_oflag & OPOST) && (t.saved.c_oflag & ONLCR);
     t.mode = t.columns <= 40 ? 1 : 3;
