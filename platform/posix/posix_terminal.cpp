@@ -60,7 +60,8 @@ bool looks_same(const Cell& a, const Cell& b) {
 }
 
 struct Terminal {
-    bool screen;             // standard output is a terminal
+    bool screen;             // a terminal is the screen: standard output's, or standard input's
+    int term_fd;             // where the screen's bytes go (1 when standard output is the screen)
     int rows, columns;       // the display memory
     int term_rows, term_columns;
     int in_fd;               // the terminal's input side: keys and replies (-1: none)
@@ -125,7 +126,7 @@ void write_all(int fd, const char* p, size_t n) {
 }
 
 void send() {
-    if (out_len) write_all(1, out_buf, out_len);
+    if (out_len) write_all(t.term_fd, out_buf, out_len);
     out_len = 0;
 }
 
@@ -516,6 +517,8 @@ void enter_raw(int vmin) { set_tty_mode(READING_KEYS, vmin); }
 
 void leave_raw() { set_tty_mode(running_mode(), 1); }
 
+void send_stream();
+
 // Everything the program changed on the terminal goes back, the cells it
 // drew excepted: pen, autowrap, cursor visibility, settings; the cursor stays
 // where the BIOS cursor is.
@@ -537,9 +540,11 @@ void give_back_terminal() {
             t.cursor_style = 0;
         }
         send();
+        send_stream();
         busy = 0;
     } else {
         send();
+        send_stream();
     }
     set_tty_mode(AS_SAVED, 1);
 }
@@ -849,7 +854,7 @@ void show_cursor_shape() {
 bool ask_cursor(int* row, int* column) {
     if (t.in_fd < 0 || !t.have_saved) return false;
     enter_raw(0);
-    write_all(1, "\x1b[6n", 4);
+    write_all(t.term_fd, "\x1b[6n", 4);
     uint8_t buf[64];
     size_t len = 0;
     bool replied = false, found = false;
@@ -904,14 +909,38 @@ bool console_in;          // handle 0 is the console input
 bool console_out[3];      // handle 0, 1 or 2 is the console output
 
 // Handle 0 is the console input when it is the terminal the program draws
-// on, or, with standard output redirected, any terminal; handles 0 and 2
-// are the console output when they are the terminal the program draws on.
-void find_console_handles() {
-    bool tty0 = isatty(0);
-    console_in = tty0 && (!t.screen || same_terminal(0, 1));
-    console_out[1] = t.screen;
-    console_out[0] = t.screen && tty0 && same_terminal(0, 1);
-    console_out[2] = t.screen && isatty(2) && same_terminal(2, 1);
+// on, or, with standard output redirected, any terminal; handles 0, 1 and
+// 2 are the console output when they are the terminal the program draws on
+// (handle 1 only when that is standard output's own).
+void find_console_handles(bool tty0, bool tty1) {
+    bool screen_is_stdout = t.screen && tty1;
+    console_in = tty0 && (!screen_is_stdout || same_terminal(0, 1));
+    console_out[1] = screen_is_stdout;
+    console_out[0] = t.screen && tty0 && (!screen_is_stdout || same_terminal(0, 1));
+    console_out[2] = t.screen && isatty(2) && same_terminal(2, t.term_fd);
+}
+
+// The bytes of handle 1 when it is not the screen (a file, a pipe), gathered
+// and written to standard output.
+char stream_buf[4096];
+size_t stream_len;
+
+void send_stream() {
+    if (stream_len) write_all(1, stream_buf, stream_len);
+    stream_len = 0;
+}
+
+void put_stream(uint8_t b) {
+    if (stream_len == sizeof stream_buf) send_stream();
+    stream_buf[stream_len++] = static_cast<char>(b);
+}
+
+// The screen brought up to date and the bytes of standard output written.
+void flush_all() {
+    flush();
+    enter_busy();
+    send_stream();
+    leave_busy();
 }
 
 bool console_input() { return console_in; }
@@ -957,7 +986,7 @@ uint16_t line_length, line_pos;
 void read_console_line() {
     line_length = line_pos = 0;
     for (;;) {
-        flush();
+        flush_all();
         int b = keyboard_byte();
         if (b < 0 || b == 13 || b == 10) break;
         if (b == 8 || b == 0x7F) {
@@ -976,7 +1005,7 @@ void read_console_line() {
     line[line_length++] = 10;
     teletype(13);
     teletype(10);
-    flush();
+    flush_all();
 }
 
 }  // namespace
@@ -992,12 +1021,28 @@ void start() {
     t.at_row = t.at_column = -1;
     t.pen = -1;
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, ignored
-    t.screen = isatty(1);
+    bool tty0 = isatty(0), tty1 = isatty(1);
+    // The screen is standard output's terminal; with standard output
+    // redirected at a terminal (zovez > out.txt) it is the terminal on
+    // standard input, written through that handle when it was opened for
+    // writing too, as a shell opens it, else opened again by its name.
+    t.term_fd = 1;
+    t.screen = tty1;
+    if (!tty1 && tty0) {
+        int flags = fcntl(0, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
+            t.term_fd = 0;
+        } else if (const char* name = ttyname(0)) {
+            int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) t.term_fd = fd;
+        }
+        t.screen = t.term_fd != 1;
+    }
     t.rows = 25;
     t.columns = 80;
     if (t.screen) {
         winsize ws{};
-        if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        if (ioctl(t.term_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
             t.rows = ws.ws_row;
             t.columns = ws.ws_col;
         }
@@ -1006,7 +1051,7 @@ void start() {
         if (t.rows < 2) t.rows = 2;
         if (t.rows > MAX_ROWS) t.rows = MAX_ROWS;
         if (t.columns > MAX_COLUMNS) t.columns = MAX_COLUMNS;
-        if (isatty(0) && same_terminal(0, 1)) {
+        if (tty0 && (!tty1 || same_terminal(0, 1))) {
             t.in_fd = 0;
         } else if (const char* name = ttyname(1)) {
             t.in_fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -1014,9 +1059,9 @@ void start() {
     } else {
         t.term_rows = t.rows;
         t.term_columns = t.columns;
-        if (isatty(0)) t.in_fd = 0;
+        if (tty0) t.in_fd = 0;
     }
-    find_console_handles();
+    find_console_handles(tty0, tty1);
     if (t.in_fd >= 0) t.have_saved = tcgetattr(t.in_fd, &t.saved) == 0;
     t.newline_returns = t.have_saved && (t.saved.c_oflag & OPOST) && (t.saved.c_oflag & ONLCR);
     t.mode = t.columns <= 40 ? 1 : 3;
@@ -1037,7 +1082,7 @@ void start() {
     }
 }
 
-void flush_output() { flush(); }
+void flush_output() { flush_all(); }
 
 bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint16_t* done,
                 uint16_t* error) {
@@ -1055,11 +1100,11 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
             *done = count;
         } else if (handle == 1) {
             enter_busy();
-            for (uint16_t i = 0; i < count; ++i) put(static_cast<char>(bytes[i]));
+            for (uint16_t i = 0; i < count; ++i) put_stream(bytes[i]);
             leave_busy();
             *done = count;
         } else {
-            flush();
+            flush_all();
             ssize_t n;
             do n = ::write(handle, bytes, count);
             while (n < 0 && errno == EINTR);
@@ -1076,7 +1121,7 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
         while (*done < count && line_pos < line_length) bytes[(*done)++] = line[line_pos++];
         return true;
     }
-    flush();
+    flush_all();
     ssize_t n;
     do n = read(handle, bytes, count);
     while (n < 0 && errno == EINTR);
@@ -1128,11 +1173,11 @@ uint8_t get_break_check() { return static_cast<uint8_t>(t.break_check); }
 void set_break_check(uint8_t on) { t.break_check = on ? 1 : 0; }
 
 void direct_out(uint8_t byte) {
-    if (t.screen) {
+    if (console_output(1)) {
         teletype(byte);
     } else {
         enter_busy();
-        put(static_cast<char>(byte));
+        put_stream(byte);
         leave_busy();
     }
 }
@@ -1159,7 +1204,7 @@ uint8_t wait_key() {
         return code;
     }
     show_cursor_shape();
-    flush();
+    flush_all();
     uint16_t key = 0;
     if (!take_key(true, &key)) return 0x1A;
     if (posix::is_extended(key)) {
@@ -1170,7 +1215,7 @@ uint8_t wait_key() {
 }
 
 void pause_ticks(uint16_t ticks) {
-    flush();
+    flush_all();
     long ns = static_cast<long>(ticks) * 54925494L;  // 1/18.2 s
     timespec left{ns / 1000000000L, ns % 1000000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -1189,7 +1234,7 @@ bool key_ready(bool enhanced) {
 // redirected input.
 uint16_t read_key(bool enhanced) {
     show_cursor_shape();
-    flush();
+    flush_all();
     uint16_t key = 0;
     return take_key(enhanced, &key) ? key : 0x1A;
 }

@@ -245,6 +245,30 @@ TEST(ZovezTerminal, CursorShapeShowsTheInsertMode) {
 
 const std::string QUORVEL_STREAM = pty::QUORVEL_STREAM_1994_TO_1996;
 
+// Standard output redirected at a terminal (zovez > out.txt): the terminal
+// on standard input is the screen, as the PC's screen is on DOS. It is
+// cleared, the echo of the typing shows on it, and the question, the line
+// and quorvel's lines go to the output alone.
+TEST(ZovezTerminal, RedirectedOutputAtATerminalStillHasTheScreen) {
+    Drive d;
+    pty::Options o = d.run();
+    o.stdout_to_pipe = true;
+    o.prefill = "$ zovez > out.txt\r\n";
+    pty::Session s(o);
+    ASSERT_TRUE(wait_for_row(s, 1, "", 1)) << s.screen_text();
+    EXPECT_EQ(s.screen_text(), std::string(24, '\n')) << "the screen was not cleared";
+    s.send("19x" + BACKSPACE + "96");
+    ASSERT_TRUE(wait_for_row(s, 1, "1996", 5)) << s.screen_text();
+    EXPECT_EQ(s.piped(), "\r\nEn quelle ann\x82" "e sommes-nous? ") << "the echo reached the output";
+    s.send("\r");
+    int status = s.wait_exit(TIMEOUT_MS);
+    ASSERT_EQ(exit_code(status), 0) << s.screen_text();
+    EXPECT_EQ(s.piped(), "\r\nEn quelle ann\x82" "e sommes-nous? 1996\r\n" + QUORVEL_STREAM);
+    EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");
+    EXPECT_EQ(read_file(d.clock_log).substr(0, 11), "1996-03-15 ");
+    expect_given_back(s);
+}
+
 struct Piped {
     int status = -1;  // -1: still running at the timeout, then killed
     std::string out, err;
