@@ -566,8 +566,11 @@ void recover_from_cut() {
 const int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT};
 
-struct sigaction saved_fpe, saved_end[4], saved_crash[4];
-bool handlers_taken;
+// Every handler is set once, at start; what the frame takes over and gives
+// back (the break key, the divide error) is a flag the handlers look at.
+volatile sig_atomic_t handlers_taken;
+// Another program has the terminal: Ctrl-Z stops this one along with it.
+volatile sig_atomic_t handed_over;
 
 // The signal again, with its default action and unblocked.
 void raise_by_default(int sig) {
@@ -588,18 +591,27 @@ void die_of(int sig) {
 }
 
 void on_stop_signal(int sig);
-void install(int sig, void (*handler)(int), int flags, struct sigaction* old);
+void install(int sig, void (*handler)(int), int flags);
 void show_cursor_shape();
 
-void stop_and_resume() {
-    sig_atomic_t was = tty_mode;
-    give_back_terminal();
-    raise_by_default(SIGTSTP);  // stopped here until continued
+// Stopped here until continued, then Ctrl-Z handled as before.
+void stop_now() {
+    raise_by_default(SIGTSTP);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_BLOCK, &set, nullptr);
-    install(SIGTSTP, on_stop_signal, 0, nullptr);
+    install(SIGTSTP, on_stop_signal, 0);
+}
+
+void stop_and_resume() {
+    if (handed_over) {
+        stop_now();  // the terminal is the other program's meanwhile
+        return;
+    }
+    sig_atomic_t was = tty_mode;
+    give_back_terminal();
+    stop_now();
     set_tty_mode(was, 1);
     if (t.screen) {
         forget_shown();  // the shell has written on the terminal meanwhile
@@ -645,7 +657,7 @@ constexpr int MAX_TYPED_BREAKS = 8;
 volatile sig_atomic_t typed_breaks;
 volatile int typed_before_break[MAX_TYPED_BREAKS];  // bytes waiting in the terminal then
 
-void on_break_key(int, siginfo_t* info, void*) {
+void on_break_key(const siginfo_t* info) {
     if (!info || info->si_code != SI_KERNEL || typed_breaks >= MAX_TYPED_BREAKS) return;
     int waiting = 0;
     if (t.in_fd >= 0 && ioctl(t.in_fd, FIONREAD, &waiting) != 0) waiting = 0;
@@ -653,35 +665,61 @@ void on_break_key(int, siginfo_t* info, void*) {
     typed_breaks = typed_breaks + 1;
 }
 
-// A division by zero is the processor's divide error: the run-time reports
-// it at the failing instruction and ends the program from there.
+// Ctrl-C does nothing while the frame has the handlers, as with the PC's
+// break handler replaced (the key prompt and the line input read it as a
+// key); otherwise it ends the program as the other end signals do.
+void on_interrupt(int sig, siginfo_t* info, void*) {
+    if (handlers_taken) {
+        on_break_key(info);
+        return;
+    }
+    on_end_signal(sig);
+}
+
+// A division by zero is the processor's divide error: while the frame has
+// the handlers the run-time reports it at the failing instruction and ends
+// the program from there.
 void on_divide_error(int, siginfo_t* info, void*) {
-    rt_trap(TRAP_DIVIDE, plat::code_location(info->si_addr), true);
+    if (handlers_taken) rt_trap(TRAP_DIVIDE, plat::code_location(info->si_addr), true);
     give_back_terminal();
     die_of(SIGFPE);
 }
 
-// A signal that the program was started with ignored (nohup, a job started
-// in the background) stays ignored.
-void install(int sig, void (*handler)(int), int flags, struct sigaction* old) {
+// One call sets the handler; a signal that the program was started with
+// ignored (nohup, a job started in the background) is put back to ignored.
+void install_action(int sig, const struct sigaction& sa) {
     struct sigaction before {};
-    sigaction(sig, nullptr, &before);
-    if (old) *old = before;
-    if (before.sa_handler == SIG_IGN && !(before.sa_flags & SA_SIGINFO)) return;
+    sigaction(sig, &sa, &before);
+    if (before.sa_handler == SIG_IGN && !(before.sa_flags & SA_SIGINFO)) sigaction(sig, &before, nullptr);
+}
+
+// A handler that runs with the end signals and Ctrl-Z held back.
+void install(int sig, void (*handler)(int), int flags) {
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
     sigaddset(&sa.sa_mask, SIGTSTP);
     sa.sa_flags = flags;
-    sigaction(sig, &sa, nullptr);
+    install_action(sig, sa);
 }
 
-void install_terminal_handlers(struct sigaction* old_end, struct sigaction* old_crash) {
-    for (int i = 0; i < 4; ++i) install(END_SIGNALS[i], on_end_signal, 0, old_end ? &old_end[i] : nullptr);
-    for (int i = 0; i < 4; ++i)
-        install(CRASH_SIGNALS[i], on_crash_signal, SA_RESETHAND | SA_NODEFER,
-                old_crash ? &old_crash[i] : nullptr);
+void install_handlers() {
+    for (int i = 1; i < 4; ++i) install(END_SIGNALS[i], on_end_signal, 0);
+    for (int s : CRASH_SIGNALS) install(s, on_crash_signal, SA_RESETHAND | SA_NODEFER);
+    install(SIGTSTP, on_stop_signal, 0);
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
+    sigaddset(&sa.sa_mask, SIGTSTP);
+    sa.sa_sigaction = on_interrupt;
+    sa.sa_flags = SA_SIGINFO;
+    install_action(SIGINT, sa);
+    struct sigaction fpe {};
+    sigemptyset(&fpe.sa_mask);
+    fpe.sa_sigaction = on_divide_error;
+    fpe.sa_flags = SA_SIGINFO | SA_NODEFER;  // the report runs inside it and never returns
+    install_action(SIGFPE, fpe);
 }
 
 // ---- keyboard ------------------------------------------------------------------
@@ -1067,8 +1105,7 @@ void start() {
     t.mode = t.columns <= 40 ? 1 : 3;
     // The terminal's handlers are there from the start, so that no end
     // leaves it changed.
-    install_terminal_handlers(nullptr, nullptr);
-    install(SIGTSTP, on_stop_signal, 0, nullptr);
+    install_handlers();
     set_tty_mode(running_mode(), 1);
     if (t.screen) {
         int r = 0, c = 0;
@@ -1246,35 +1283,12 @@ uint16_t read_key(bool enhanced) {
     _exit(code);
 }
 
-void take_over_handlers() {
-    if (handlers_taken) return;
-    struct sigaction sa {};
-    sa.sa_sigaction = on_divide_error;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigaction(SIGFPE, &sa, &saved_fpe);
-    install_terminal_handlers(saved_end, saved_crash);
-    // Ctrl-C does nothing while the program runs, as with the PC's break
-    // handler replaced; the key prompt and the line input read it as a key.
-    struct sigaction before {};
-    sigaction(SIGINT, nullptr, &before);
-    if (before.sa_handler != SIG_IGN || (before.sa_flags & SA_SIGINFO)) {
-        struct sigaction brk {};
-        brk.sa_sigaction = on_break_key;
-        sigemptyset(&brk.sa_mask);
-        brk.sa_flags = SA_SIGINFO;
-        sigaction(SIGINT, &brk, nullptr);
-    }
-    handlers_taken = true;
-}
+// The handlers were set at start (install_handlers); taking them over and
+// giving them back only changes what the break key and the divide error do.
+// A program run meanwhile starts with the defaults, as exec gives them.
+void take_over_handlers() { handlers_taken = 1; }
 
-void give_back_handlers() {
-    if (!handlers_taken) return;
-    sigaction(SIGFPE, &saved_fpe, nullptr);
-    for (int i = 0; i < 4; ++i) sigaction(END_SIGNALS[i], &saved_end[i], nullptr);
-    for (int i = 0; i < 4; ++i) sigaction(CRASH_SIGNALS[i], &saved_crash[i], nullptr);
-    handlers_taken = false;
-}
+void give_back_handlers() { handlers_taken = 0; }
 
 // ---- display -------------------------------------------------------------------------
 
@@ -1330,21 +1344,14 @@ void put_cells(uint8_t row, uint8_t column, const uint8_t* chars, uint16_t count
 
 namespace posix {
 
-namespace {
-struct sigaction stop_action;  // the program's own Ctrl-Z handling, meanwhile put aside
-}
-
 void hand_over_terminal() {
     give_back_terminal();  // everything drawn so far, then the settings of the start
     // Ctrl-Z stops this program along with the other one, as a shell's job.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGTSTP, &dfl, &stop_action);
+    handed_over = 1;
 }
 
 void take_back_terminal() {
-    sigaction(SIGTSTP, &stop_action, nullptr);
+    handed_over = 0;
     set_tty_mode(running_mode(), 1);
     if (!t.screen) return;
     enter_busy();
