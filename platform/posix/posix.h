@@ -1,9 +1,10 @@
 // What the files of the Linux platform tell each other.
 //
 // The platform runs in one of two modes, fixed at start: screen mode when
-// standard output is a terminal (the platform then keeps the display memory
-// and the BIOS cursor and draws them on the terminal), stream mode otherwise
-// (handle 1 is a file or a pipe and its bytes go there unchanged).
+// standard output or standard input is a terminal (the platform then keeps
+// the display memory and the BIOS cursor and draws them on that terminal),
+// stream mode when neither is. Handle 1, when it is a file or a pipe, gets
+// its bytes unchanged in either mode.
 #pragma once
 #include <cstdint>
 #include <string>

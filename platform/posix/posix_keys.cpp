@@ -397,8 +397,10 @@ void KeyDecoder::utf8(uint8_t byte) {
     highest_ = 0xBF;
     if (--continuations_ > 0) return;
     state_ = State::GROUND;
+    // Only a character with a code of 32 or more is typed: the glyphs of the
+    // control codes (a pasted heart is 03h) never act as control keys.
     uint8_t ch = 0;
-    if (cp437_byte(code_point_, &ch)) emit(ch);  // scan code 0
+    if (cp437_byte(code_point_, &ch) && ch >= 0x20) emit(ch);  // scan code 0
 }
 
 void KeyDecoder::time_out() {
@@ -447,6 +449,45 @@ bool plain_form(uint16_t key, uint16_t* plain) {
 bool is_extended(uint16_t key) {
     uint8_t ch = static_cast<uint8_t>(key & 0xFF);
     return ch == 0 || (ch == GREY && (key >> 8) != 0);
+}
+
+// ---- the cursor's place as the terminal reports it ----------------------------------------
+
+namespace {
+
+// Digits from bytes[*at] on, as a number (0 past MAX_REPLY_NUMBER); false
+// when there is no digit.
+bool reply_number(const uint8_t* bytes, size_t n, size_t* at, uint16_t* value) {
+    size_t j = *at;
+    uint32_t v = 0;
+    while (j < n && is_digit(bytes[j])) {
+        if (v <= MAX_REPLY_NUMBER) v = v * 10 + (bytes[j] - '0');
+        ++j;
+    }
+    if (j == *at) return false;
+    *at = j;
+    *value = v <= MAX_REPLY_NUMBER ? static_cast<uint16_t>(v) : 0;
+    return true;
+}
+
+}  // namespace
+
+bool find_cursor_reply(const uint8_t* bytes, size_t n, size_t* start, size_t* end, uint16_t* row,
+                       uint16_t* column) {
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (bytes[i] != ESC || bytes[i + 1] != '[') continue;
+        size_t j = i + 2;
+        uint16_t r = 0, c = 0;
+        if (!reply_number(bytes, n, &j, &r) || j >= n || bytes[j] != ';') continue;
+        ++j;
+        if (!reply_number(bytes, n, &j, &c) || j >= n || bytes[j] != 'R') continue;
+        *start = i;
+        *end = j + 1;
+        *row = r;
+        *column = c;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace posix

@@ -10,8 +10,9 @@
 //    keyboard ('a' 0x1E61, '1' 0x0231, ' ' 0x3920);
 //  * a character typed as UTF-8: the code page 437 byte whose glyph it is,
 //    with scan code 0 as a character typed on the keypad with Alt has it
-//    ('é' 0x0082); a character without a glyph there, and malformed UTF-8,
-//    give no key at all;
+//    ('é' 0x0082); a character without a glyph there, one whose code is
+//    below 32 (the glyphs of the control codes: '♥' would be 03h), and
+//    malformed UTF-8 give no key at all;
 //  * control bytes: Enter 0x1C0D (13), Ctrl-J 0x240A (10), Backspace 0x0E08
 //    (8 and 0x7F), Tab 0x0F09 (9), Ctrl-@ 0x0300 (0), the other Ctrl-letters
 //    their code with the letter's scan code (Ctrl-C 0x2E03), Ctrl-\ 0x2B1C,
@@ -113,5 +114,14 @@ bool plain_form(uint16_t key, uint16_t* plain);
 // code): the console's character input gives 0 for it and then its scan
 // code.
 bool is_extended(uint16_t key);
+
+// The terminal's answer to a cursor query (CSI 6n), ESC [ row ; column R,
+// looked for anywhere in bytes[0 .. n), keys typed before or after it
+// around it. True when one is there, its first byte at *start and the byte
+// after it at *end, with *row and *column as it gives them (1-based); a
+// number past MAX_REPLY_NUMBER, which no terminal has, gives 0.
+constexpr uint16_t MAX_REPLY_NUMBER = 9999;
+bool find_cursor_reply(const uint8_t* bytes, size_t n, size_t* start, size_t* end, uint16_t* row,
+                       uint16_t* column);
 
 }  // namespace posix

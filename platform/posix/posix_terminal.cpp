@@ -60,7 +60,8 @@ bool looks_same(const Cell& a, const Cell& b) {
 }
 
 struct Terminal {
-    bool screen;             // standard output is a terminal
+    bool screen;             // a terminal is the screen: standard output's, or standard input's
+    int term_fd;             // where the screen's bytes go (1 when standard output is the screen)
     int rows, columns;       // the display memory
     int term_rows, term_columns;
     int in_fd;               // the terminal's input side: keys and replies (-1: none)
@@ -75,6 +76,7 @@ struct Terminal {
     int at_row, at_column;   // its cursor (-1: not known)
     int pen;                 // attribute of its pen (-1: not known)
     bool cursor_hidden;
+    int cursor_style;        // the DECSCUSR style last sent; 0: the terminal's own
     bool autowrap_off;
     bool newline_returns;    // the terminal's output turns LF into CR LF
 };
@@ -124,7 +126,7 @@ void write_all(int fd, const char* p, size_t n) {
 }
 
 void send() {
-    if (out_len) write_all(1, out_buf, out_len);
+    if (out_len) write_all(t.term_fd, out_buf, out_len);
     out_len = 0;
 }
 
@@ -635,8 +637,11 @@ void console_write(const uint8_t* p, uint16_t n) {
 
 // While the program draws on the terminal, what is typed is neither echoed
 // nor held back for a whole line: it waits unseen for the program's reads,
-// as keys wait in the PC's keyboard buffer. Ctrl-\\ and Ctrl-Z keep their
-// signals then; only a keyboard read takes every byte as a key.
+// as keys wait in the PC's keyboard buffer. The terminal makes its signals
+// of the bytes as they arrive, not as they are read, so between the reads
+// Ctrl-\\ and Ctrl-Z are no signal keys either: pasted or typed ahead they
+// stay keys. Only Ctrl-C stays one, whose signal keeps the key in its place
+// among those typed (on_break_key); a keyboard read takes every byte as a key.
 void set_tty_mode(sig_atomic_t mode, int vmin) {
     if (t.in_fd < 0 || !t.have_saved) return;
     if (mode == AS_SAVED) {
@@ -648,7 +653,10 @@ void set_tty_mode(sig_atomic_t mode, int vmin) {
     raw.c_lflag &= ~(ICANON | ECHO);
     raw.c_lflag |= NOFLSH;  // a signal key keeps what was typed before it
     raw.c_iflag &= ~(IXON | ICRNL);
-    if (mode == READING_KEYS) raw.c_lflag &= ~(ISIG | IEXTEN);
+    raw.c_lflag &= ~IEXTEN;
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    if (mode == READING_KEYS) raw.c_lflag &= ~ISIG;
     raw.c_cc[VMIN] = static_cast<cc_t>(vmin);
     raw.c_cc[VTIME] = 0;
     tty_mode = mode;
@@ -661,6 +669,8 @@ sig_atomic_t running_mode() { return t.screen ? QUIET : AS_SAVED; }
 void enter_raw(int vmin) { set_tty_mode(READING_KEYS, vmin); }
 
 void leave_raw() { set_tty_mode(running_mode(), 1); }
+
+void send_stream();
 
 // Everything the program changed on the terminal goes back, the cells it
 // drew excepted: pen, autowrap, cursor visibility, settings; the cursor stays
@@ -678,10 +688,16 @@ void give_back_terminal() {
             put("\x1b[?25h");
             t.cursor_hidden = false;
         }
+        if (t.cursor_style != 0) {
+            put("\x1b[0 q");  // the terminal's own cursor shape
+            t.cursor_style = 0;
+        }
         send();
+        send_stream();
         busy = 0;
     } else {
         send();
+        send_stream();
     }
     set_tty_mode(AS_SAVED, 1);
 }
@@ -703,8 +719,11 @@ void recover_from_cut() {
 const int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT};
 
-struct sigaction saved_fpe, saved_end[4], saved_crash[4];
-bool handlers_taken;
+// Every handler is set once, at start; what the frame takes over and gives
+// back (the break key, the divide error) is a flag the handlers look at.
+volatile sig_atomic_t handlers_taken;
+// Another program has the terminal: Ctrl-Z stops this one along with it.
+volatile sig_atomic_t handed_over;
 
 // The signal again, with its default action and unblocked.
 void raise_by_default(int sig) {
@@ -725,20 +744,31 @@ void die_of(int sig) {
 }
 
 void on_stop_signal(int sig);
-void install(int sig, void (*handler)(int), int flags, struct sigaction* old);
+void install(int sig, void (*handler)(int), int flags);
+void show_cursor_shape();
 
-void stop_and_resume() {
-    sig_atomic_t was = tty_mode;
-    give_back_terminal();
-    raise_by_default(SIGTSTP);  // stopped here until continued
+// Stopped here until continued, then Ctrl-Z handled as before.
+void stop_now() {
+    raise_by_default(SIGTSTP);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_BLOCK, &set, nullptr);
-    install(SIGTSTP, on_stop_signal, 0, nullptr);
+    install(SIGTSTP, on_stop_signal, 0);
+}
+
+void stop_and_resume() {
+    if (handed_over) {
+        stop_now();  // the terminal is the other program's meanwhile
+        return;
+    }
+    sig_atomic_t was = tty_mode;
+    give_back_terminal();
+    stop_now();
     set_tty_mode(was, 1);
     if (t.screen) {
         forget_shown();  // the shell has written on the terminal meanwhile
+        if (was == READING_KEYS) show_cursor_shape();
         flush();
     }
 }
@@ -780,7 +810,7 @@ constexpr int MAX_TYPED_BREAKS = 8;
 volatile sig_atomic_t typed_breaks;
 volatile int typed_before_break[MAX_TYPED_BREAKS];  // bytes waiting in the terminal then
 
-void on_break_key(int, siginfo_t* info, void*) {
+void on_break_key(const siginfo_t* info) {
     if (!info || info->si_code != SI_KERNEL || typed_breaks >= MAX_TYPED_BREAKS) return;
     int waiting = 0;
     if (t.in_fd >= 0 && ioctl(t.in_fd, FIONREAD, &waiting) != 0) waiting = 0;
@@ -788,35 +818,61 @@ void on_break_key(int, siginfo_t* info, void*) {
     typed_breaks = typed_breaks + 1;
 }
 
-// A division by zero is the processor's divide error: the run-time reports
-// it at the failing instruction and ends the program from there.
+// Ctrl-C does nothing while the frame has the handlers, as with the PC's
+// break handler replaced (the key prompt and the line input read it as a
+// key); otherwise it ends the program as the other end signals do.
+void on_interrupt(int sig, siginfo_t* info, void*) {
+    if (handlers_taken) {
+        on_break_key(info);
+        return;
+    }
+    on_end_signal(sig);
+}
+
+// A division by zero is the processor's divide error: while the frame has
+// the handlers the run-time reports it at the failing instruction and ends
+// the program from there.
 void on_divide_error(int, siginfo_t* info, void*) {
-    rt_trap(TRAP_DIVIDE, plat::code_location(info->si_addr), true);
+    if (handlers_taken) rt_trap(TRAP_DIVIDE, plat::code_location(info->si_addr), true);
     give_back_terminal();
     die_of(SIGFPE);
 }
 
-// A signal that the program was started with ignored (nohup, a job started
-// in the background) stays ignored.
-void install(int sig, void (*handler)(int), int flags, struct sigaction* old) {
+// One call sets the handler; a signal that the program was started with
+// ignored (nohup, a job started in the background) is put back to ignored.
+void install_action(int sig, const struct sigaction& sa) {
     struct sigaction before {};
-    sigaction(sig, nullptr, &before);
-    if (old) *old = before;
-    if (before.sa_handler == SIG_IGN && !(before.sa_flags & SA_SIGINFO)) return;
+    sigaction(sig, &sa, &before);
+    if (before.sa_handler == SIG_IGN && !(before.sa_flags & SA_SIGINFO)) sigaction(sig, &before, nullptr);
+}
+
+// A handler that runs with the end signals and Ctrl-Z held back.
+void install(int sig, void (*handler)(int), int flags) {
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
     sigaddset(&sa.sa_mask, SIGTSTP);
     sa.sa_flags = flags;
-    sigaction(sig, &sa, nullptr);
+    install_action(sig, sa);
 }
 
-void install_terminal_handlers(struct sigaction* old_end, struct sigaction* old_crash) {
-    for (int i = 0; i < 4; ++i) install(END_SIGNALS[i], on_end_signal, 0, old_end ? &old_end[i] : nullptr);
-    for (int i = 0; i < 4; ++i)
-        install(CRASH_SIGNALS[i], on_crash_signal, SA_RESETHAND | SA_NODEFER,
-                old_crash ? &old_crash[i] : nullptr);
+void install_handlers() {
+    for (int i = 1; i < 4; ++i) install(END_SIGNALS[i], on_end_signal, 0);
+    for (int s : CRASH_SIGNALS) install(s, on_crash_signal, SA_RESETHAND | SA_NODEFER);
+    install(SIGTSTP, on_stop_signal, 0);
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
+    sigaddset(&sa.sa_mask, SIGTSTP);
+    sa.sa_sigaction = on_interrupt;
+    sa.sa_flags = SA_SIGINFO;
+    install_action(SIGINT, sa);
+    struct sigaction fpe {};
+    sigemptyset(&fpe.sa_mask);
+    fpe.sa_sigaction = on_divide_error;
+    fpe.sa_flags = SA_SIGINFO | SA_NODEFER;  // the report runs inside it and never returns
+    install_action(SIGFPE, fpe);
 }
 
 // ---- keyboard ------------------------------------------------------------------
@@ -967,14 +1023,32 @@ int keyboard_byte() {
     return -1;
 }
 
+// The cursor's shape while a key is awaited, as the BIOS shape asks for it:
+// a thin one (two scan lines at most: 0607h) as a steady underline, a taller
+// one (the half block of insert mode, 0407h) as a steady block, the nearest
+// a terminal has. Sent along with the next flush; a hidden cursor keeps its
+// shape.
+void show_cursor_shape() {
+    if (!t.screen || (t.shape & plat::CURSOR_HIDDEN)) return;
+    int start = (t.shape >> 8) & 0x1F, end = t.shape & 0x1F;
+    int style = start <= end && end - start <= 1 ? 4 : 2;
+    if (style == t.cursor_style) return;
+    enter_busy();
+    put("\x1b[");
+    put_number(style);
+    put(" q");
+    t.cursor_style = style;
+    leave_busy();
+}
+
 // The cursor's place as the terminal reports it (CSI 6n), 0-based.
 bool ask_cursor(int* row, int* column) {
     if (t.in_fd < 0 || !t.have_saved) return false;
     enter_raw(0);
-    write_all(1, "\x1b[6n", 4);
+    write_all(t.term_fd, "\x1b[6n", 4);
     uint8_t buf[64];
     size_t len = 0;
-    bool found = false;
+    bool replied = false, found = false;
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
@@ -989,31 +1063,25 @@ bool ask_cursor(int* row, int* column) {
         ssize_t n = read(t.in_fd, buf + len, sizeof buf - len);
         if (n <= 0) break;
         len += static_cast<size_t>(n);
-        // ESC [ row ; column R, anywhere in what came
-        for (size_t i = 0; i + 1 < len && !found; ++i) {
-            if (buf[i] != 0x1B || buf[i + 1] != '[') continue;
-            size_t j = i + 2;
-            int r = 0, c = 0;
-            bool digits = false;
-            while (j < len && buf[j] >= '0' && buf[j] <= '9') r = r * 10 + (buf[j++] - '0'), digits = true;
-            if (!digits || j >= len || buf[j] != ';') continue;
-            ++j;
-            digits = false;
-            while (j < len && buf[j] >= '0' && buf[j] <= '9') c = c * 10 + (buf[j++] - '0'), digits = true;
-            if (!digits || j >= len || buf[j] != 'R') continue;
+        // The answer, anywhere in what came; one that names no cell of the
+        // terminal is no use and is dropped.
+        size_t from = 0, to = 0;
+        uint16_t r = 0, c = 0;
+        if (posix::find_cursor_reply(buf, len, &from, &to, &r, &c)) {
+            keys.insert(keys.end(), buf, buf + from);  // typed ahead
+            keys.insert(keys.end(), buf + to, buf + len);
+            replied = true;
+            found = r >= 1 && r <= t.term_rows && c >= 1 && c <= t.term_columns;
             *row = r - 1;
             *column = c - 1;
-            found = true;
-            keys.insert(keys.end(), buf, buf + i);  // typed ahead
-            keys.insert(keys.end(), buf + j + 1, buf + len);
+            break;
         }
-        if (found) break;
         if (len == sizeof buf) {
             keys.insert(keys.end(), buf, buf + len);
             len = 0;
         }
     }
-    if (!found) keys.insert(keys.end(), buf, buf + len);
+    if (!replied) keys.insert(keys.end(), buf, buf + len);
     leave_raw();
     return found;
 }
@@ -1026,15 +1094,49 @@ bool same_terminal(int a, int b) {
     return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }
 
-// Handle 0 is the console input when it is the terminal the program draws
-// on, or, with standard output redirected, any terminal.
-bool console_input() { return isatty(0) && (!t.screen || same_terminal(0, 1)); }
+// Which of the handles 0, 1 and 2 are the console, asked of the system once
+// at start (find_console_handles) rather than at every byte.
+bool console_in;          // handle 0 is the console input
+bool console_out[3];      // handle 0, 1 or 2 is the console output
 
-bool console_output(uint16_t handle) {
-    if (!t.screen) return false;
-    if (handle == 1) return true;
-    return (handle == 0 || handle == 2) && isatty(handle) && same_terminal(handle, 1);
+// Handle 0 is the console input when it is the terminal the program draws
+// on, or, with standard output redirected, any terminal; handles 0, 1 and
+// 2 are the console output when they are the terminal the program draws on
+// (handle 1 only when that is standard output's own).
+void find_console_handles(bool tty0, bool tty1) {
+    bool screen_is_stdout = t.screen && tty1;
+    console_in = tty0 && (!screen_is_stdout || same_terminal(0, 1));
+    console_out[1] = screen_is_stdout;
+    console_out[0] = t.screen && tty0 && (!screen_is_stdout || same_terminal(0, 1));
+    console_out[2] = t.screen && isatty(2) && same_terminal(2, t.term_fd);
 }
+
+// The bytes of handle 1 when it is not the screen (a file, a pipe), gathered
+// and written to standard output.
+char stream_buf[4096];
+size_t stream_len;
+
+void send_stream() {
+    if (stream_len) write_all(1, stream_buf, stream_len);
+    stream_len = 0;
+}
+
+void put_stream(uint8_t b) {
+    if (stream_len == sizeof stream_buf) send_stream();
+    stream_buf[stream_len++] = static_cast<char>(b);
+}
+
+// The screen brought up to date and the bytes of standard output written.
+void flush_all() {
+    flush();
+    enter_busy();
+    send_stream();
+    leave_busy();
+}
+
+bool console_input() { return console_in; }
+
+bool console_output(uint16_t handle) { return handle <= 2 && console_out[handle]; }
 
 constexpr uint16_t CONSOLE_INFO = 0x80D3;
 constexpr uint16_t FILE_INFO = 0x0002;  // a file on drive C:
@@ -1052,6 +1154,19 @@ uint16_t host_device_info(int fd, uint16_t* info) {
     return plat::ERR_NONE;
 }
 
+// Files written on Linux end their lines with LF alone: a redirected
+// standard input gives such an LF as the CR that ends a line on DOS. An LF
+// just behind a CR is the rest of a CR LF and stays an LF.
+bool input_after_cr;
+
+void linux_line_ends(uint8_t* bytes, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) {
+        uint8_t b = bytes[i];
+        if (b == 10 && !input_after_cr) bytes[i] = 13;
+        input_after_cr = b == 13;
+    }
+}
+
 uint16_t host_error(int e) { return e == EBADF ? plat::ERR_INVALID_HANDLE : plat::ERR_ACCESS_DENIED; }
 
 // A line typed at the console, as the console device gives it: echoed at
@@ -1062,7 +1177,7 @@ uint16_t line_length, line_pos;
 void read_console_line() {
     line_length = line_pos = 0;
     for (;;) {
-        flush();
+        flush_all();
         int b = keyboard_byte();
         if (b < 0 || b == 13 || b == 10) break;
         if (b == 8 || b == 0x7F) {
@@ -1081,7 +1196,7 @@ void read_console_line() {
     line[line_length++] = 10;
     teletype(13);
     teletype(10);
-    flush();
+    flush_all();
 }
 
 }  // namespace
@@ -1097,12 +1212,28 @@ void start() {
     t.at_row = t.at_column = -1;
     t.pen = -1;
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, ignored
-    t.screen = isatty(1);
+    bool tty0 = isatty(0), tty1 = isatty(1);
+    // The screen is standard output's terminal; with standard output
+    // redirected at a terminal (zovez > out.txt) it is the terminal on
+    // standard input, written through that handle when it was opened for
+    // writing too, as a shell opens it, else opened again by its name.
+    t.term_fd = 1;
+    t.screen = tty1;
+    if (!tty1 && tty0) {
+        int flags = fcntl(0, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
+            t.term_fd = 0;
+        } else if (const char* name = ttyname(0)) {
+            int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) t.term_fd = fd;
+        }
+        t.screen = t.term_fd != 1;
+    }
     t.rows = 25;
     t.columns = 80;
     if (t.screen) {
         winsize ws{};
-        if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        if (ioctl(t.term_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
             t.rows = ws.ws_row;
             t.columns = ws.ws_col;
         }
@@ -1111,7 +1242,7 @@ void start() {
         if (t.rows < 2) t.rows = 2;
         if (t.rows > MAX_ROWS) t.rows = MAX_ROWS;
         if (t.columns > MAX_COLUMNS) t.columns = MAX_COLUMNS;
-        if (isatty(0) && same_terminal(0, 1)) {
+        if (tty0 && (!tty1 || same_terminal(0, 1))) {
             t.in_fd = 0;
         } else if (const char* name = ttyname(1)) {
             t.in_fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -1119,15 +1250,15 @@ void start() {
     } else {
         t.term_rows = t.rows;
         t.term_columns = t.columns;
-        if (isatty(0)) t.in_fd = 0;
+        if (tty0) t.in_fd = 0;
     }
+    find_console_handles(tty0, tty1);
     if (t.in_fd >= 0) t.have_saved = tcgetattr(t.in_fd, &t.saved) == 0;
     t.newline_returns = t.have_saved && (t.saved.c_oflag & OPOST) && (t.saved.c_oflag & ONLCR);
     t.mode = t.columns <= 40 ? 1 : 3;
     // The terminal's handlers are there from the start, so that no end
     // leaves it changed.
-    install_terminal_handlers(nullptr, nullptr);
-    install(SIGTSTP, on_stop_signal, 0, nullptr);
+    install_handlers();
     set_tty_mode(running_mode(), 1);
     if (t.screen) {
         int r = 0, c = 0;
@@ -1141,7 +1272,7 @@ void start() {
     }
 }
 
-void flush_output() { flush(); }
+void flush_output() { flush_all(); }
 
 bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint16_t* done,
                 uint16_t* error) {
@@ -1159,11 +1290,11 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
             *done = count;
         } else if (handle == 1) {
             enter_busy();
-            for (uint16_t i = 0; i < count; ++i) put(static_cast<char>(bytes[i]));
+            for (uint16_t i = 0; i < count; ++i) put_stream(bytes[i]);
             leave_busy();
             *done = count;
         } else {
-            flush();
+            flush_all();
             ssize_t n;
             do n = ::write(handle, bytes, count);
             while (n < 0 && errno == EINTR);
@@ -1180,7 +1311,7 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
         while (*done < count && line_pos < line_length) bytes[(*done)++] = line[line_pos++];
         return true;
     }
-    flush();
+    flush_all();
     ssize_t n;
     do n = read(handle, bytes, count);
     while (n < 0 && errno == EINTR);
@@ -1188,6 +1319,7 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
         *error = host_error(errno);
     } else {
         *done = static_cast<uint16_t>(n);
+        if (handle == 0) linux_line_ends(bytes, *done);
     }
     return true;
 }
@@ -1231,11 +1363,11 @@ uint8_t get_break_check() { return static_cast<uint8_t>(t.break_check); }
 void set_break_check(uint8_t on) { t.break_check = on ? 1 : 0; }
 
 void direct_out(uint8_t byte) {
-    if (t.screen) {
+    if (console_output(1)) {
         teletype(byte);
     } else {
         enter_busy();
-        put(static_cast<char>(byte));
+        put_stream(byte);
         leave_busy();
     }
 }
@@ -1243,9 +1375,10 @@ void direct_out(uint8_t byte) {
 // ---- keyboard --------------------------------------------------------------------
 
 // Everything typed and not yet read goes: the bytes the terminal holds,
-// those read ahead, the decoder's keys and half keys, and the second code
-// of an extended key.
+// those read ahead, the Ctrl-C keys that came as signals, the decoder's keys
+// and half keys, and the second code of an extended key.
 void flush_keyboard() {
+    typed_breaks = 0;  // a Ctrl-C that came as a signal goes too
     keys.clear();
     decoder.clear();
     second_code = -1;
@@ -1260,7 +1393,8 @@ uint8_t wait_key() {
         second_code = -1;
         return code;
     }
-    flush();
+    show_cursor_shape();
+    flush_all();
     uint16_t key = 0;
     if (!take_key(true, &key)) return 0x1A;
     if (posix::is_extended(key)) {
@@ -1271,7 +1405,7 @@ uint8_t wait_key() {
 }
 
 void pause_ticks(uint16_t ticks) {
-    flush();
+    flush_all();
     long ns = static_cast<long>(ticks) * 54925494L;  // 1/18.2 s
     timespec left{ns / 1000000000L, ns % 1000000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -1289,7 +1423,8 @@ bool key_ready(bool enhanced) {
 // Esc once the short wait has passed. 0x1A (Ctrl-Z) at the end of a
 // redirected input.
 uint16_t read_key(bool enhanced) {
-    flush();
+    show_cursor_shape();
+    flush_all();
     uint16_t key = 0;
     return take_key(enhanced, &key) ? key : 0x1A;
 }
@@ -1301,35 +1436,12 @@ uint16_t read_key(bool enhanced) {
     _exit(code);
 }
 
-void take_over_handlers() {
-    if (handlers_taken) return;
-    struct sigaction sa {};
-    sa.sa_sigaction = on_divide_error;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigaction(SIGFPE, &sa, &saved_fpe);
-    install_terminal_handlers(saved_end, saved_crash);
-    // Ctrl-C does nothing while the program runs, as with the PC's break
-    // handler replaced; the key prompt and the line input read it as a key.
-    struct sigaction before {};
-    sigaction(SIGINT, nullptr, &before);
-    if (before.sa_handler != SIG_IGN || (before.sa_flags & SA_SIGINFO)) {
-        struct sigaction brk {};
-        brk.sa_sigaction = on_break_key;
-        sigemptyset(&brk.sa_mask);
-        brk.sa_flags = SA_SIGINFO;
-        sigaction(SIGINT, &brk, nullptr);
-    }
-    handlers_taken = true;
-}
+// The handlers were set at start (install_handlers); taking them over and
+// giving them back only changes what the break key and the divide error do.
+// A program run meanwhile starts with the defaults, as exec gives them.
+void take_over_handlers() { handlers_taken = 1; }
 
-void give_back_handlers() {
-    if (!handlers_taken) return;
-    sigaction(SIGFPE, &saved_fpe, nullptr);
-    for (int i = 0; i < 4; ++i) sigaction(END_SIGNALS[i], &saved_end[i], nullptr);
-    for (int i = 0; i < 4; ++i) sigaction(CRASH_SIGNALS[i], &saved_crash[i], nullptr);
-    handlers_taken = false;
-}
+void give_back_handlers() { handlers_taken = 0; }
 
 // ---- display -------------------------------------------------------------------------
 
@@ -1385,21 +1497,14 @@ void put_cells(uint8_t row, uint8_t column, const uint8_t* chars, uint16_t count
 
 namespace posix {
 
-namespace {
-struct sigaction stop_action;  // the program's own Ctrl-Z handling, meanwhile put aside
-}
-
 void hand_over_terminal() {
     give_back_terminal();  // everything drawn so far, then the settings of the start
     // Ctrl-Z stops this program along with the other one, as a shell's job.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGTSTP, &dfl, &stop_action);
+    handed_over = 1;
 }
 
 void take_back_terminal() {
-    sigaction(SIGTSTP, &stop_action, nullptr);
+    handed_over = 0;
     set_tty_mode(running_mode(), 1);
     if (!t.screen) return;
     enter_busy();
@@ -1412,6 +1517,7 @@ void take_back_terminal() {
     for (int i = 0; i < t.rows * t.columns; ++i) memory[i].known = false;
     forget_shown();
     t.cursor_hidden = false;
+    t.cursor_style = 0;  // given back before, and the other program's own since
     int r = 0, c = 0;
     if (ask_cursor(&r, &c)) {
         t.row = r < 0 ? 0 : r >= t.rows ? t.rows - 1 : r;

@@ -111,7 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"accented_letters", {"\xc3\xa9\xc3\xa0\xc3\x87"}, {0x0082, 0x0085, 0x0080}},
         KeyCase{"greek_and_german", {"\xce\xb1\xc3\x9f"}, {0x00E0, 0x00E1}},
-        KeyCase{"three_byte_glyphs", {"\xe2\x96\x88\xe2\x98\xba\xe2\x8c\x82"}, {0x00DB, 0x0001, 0x007F}},
+        KeyCase{"three_byte_glyphs", {"\xe2\x96\x88\xe2\x8c\x82"}, {0x00DB, 0x007F}},
+        // the glyphs of the control codes (here 03h, 0Dh, 15h, 1Bh, 08h, 01h,
+        // 1Fh, 14h) are no keys: pasted, they would act as Ctrl-C, Enter, ...
+        KeyCase{"glyphs_of_control_codes_dropped",
+                {"a\xe2\x99\xa5\xe2\x99\xaa\xc2\xa7\xe2\x86\x90\xe2\x97\x98"
+                 "b\xe2\x98\xba\xe2\x96\xbc\xc2\xb6" "c"},
+                {0x1E61, 0x3062, 0x2E63}},
         KeyCase{"no_break_space", {"\xc2\xa0"}, {0x00FF}},
         KeyCase{"no_cp437_glyph_dropped", {"\xe2\x82\xac" "a\xf0\x9f\x98\x80" "b"}, {0x1E61, 0x3062}}),
     name_of);
@@ -183,6 +189,44 @@ TEST(PlainService, SeesTheKeypadTwinsAndNoEnhancedOnlyKeys) {
             EXPECT_EQ(hex({plain}), hex({c.plain}));
         }
         EXPECT_EQ(posix::is_extended(c.key), c.extended);
+    }
+}
+
+// The answer to a cursor query among typed keys: where it lies and what it
+// says; numbers too long for any terminal come as 0, never as a wrapped
+// number; a half or malformed answer is none.
+TEST(CursorReply, IsFoundAmongKeysAndNeverOverflows) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool found;
+        size_t start, end;
+        uint16_t row, column;
+    };
+    const Case cases[] = {
+        {"alone", "\x1b[24;1R", true, 0, 7, 24, 1},
+        {"among_keys", "ab\x1b[3;70Rcd", true, 2, 9, 3, 70},
+        {"after_a_key_sequence", "\x1b[A\x1b[5;6R", true, 3, 9, 5, 6},
+        {"largest", "\x1b[9999;9999R", true, 0, 12, 9999, 9999},
+        {"row_too_long", "\x1b[99999999999999999999;9R", true, 0, 25, 0, 9},
+        {"column_too_long", "\x1b[9;4294967297R", true, 0, 15, 9, 0},
+        {"just_past_largest", "\x1b[10000;1R", true, 0, 10, 0, 1},
+        {"half", "\x1b[24;1", false, 0, 0, 0, 0},
+        {"no_row", "\x1b[;1R", false, 0, 0, 0, 0},
+        {"one_number", "\x1b[24R", false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t start = 0, end = 0;
+        uint16_t row = 0, column = 0;
+        bool found = posix::find_cursor_reply(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                              c.bytes.size(), &start, &end, &row, &column);
+        EXPECT_EQ(found, c.found);
+        if (!found || !c.found) continue;
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(column, c.column);
     }
 }
 

@@ -70,6 +70,11 @@ Session::Session(const Options& o) : answer_queries_(o.answer_queries) {
     vt_ = vterm_new(o.rows, o.columns);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, &Session::on_output, this);
+    static VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* self) {
+        return Session::on_termprop(prop, value, self);
+    };
+    vterm_screen_set_callbacks(vterm_obtain_screen(vt_), &callbacks, this);
     vterm_screen_reset(vterm_obtain_screen(vt_), 1);
     if (!o.prefill.empty()) vterm_input_write(vt_, o.prefill.data(), o.prefill.size());
 
@@ -139,6 +144,14 @@ void Session::on_output(const char* bytes, size_t n, void* user) {
         bytes += w;
         n -= static_cast<size_t>(w);
     }
+}
+
+int Session::on_termprop(int prop, const void* value, void* user) {
+    auto* self = static_cast<Session*>(user);
+    const auto* v = static_cast<const VTermValue*>(value);
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape_ = v->number;
+    if (prop == VTERM_PROP_CURSORBLINK) self->cursor_blink_ = v->boolean;
+    return 1;
 }
 
 void Session::feed(const char* bytes, size_t n) {

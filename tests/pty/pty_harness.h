@@ -57,6 +57,10 @@ public:
     // The emulator's modes, asked with DECRQM.
     bool autowrap();
     bool cursor_visible();
+    // The cursor's shape in the emulator (DECSCUSR sets it): 1 block,
+    // 2 underline, 3 bar (libvterm's numbers), and whether it blinks.
+    int cursor_shape() const { return cursor_shape_; }
+    bool cursor_blinks() const { return cursor_blink_; }
     // The settings of the terminal as the program sees them, now and as
     // they were before it started.
     termios settings() const;
@@ -74,6 +78,7 @@ private:
     bool dec_mode(int mode);
     void feed(const char* bytes, size_t n);
     static void on_output(const char* bytes, size_t n, void* self);
+    static int on_termprop(int prop, const void* value, void* self);
 
     VTerm* vt_ = nullptr;
     int master_ = -1;
@@ -85,6 +90,8 @@ private:
     bool capture_replies_ = false;
     bool answer_queries_ = true;
     std::string replies_;
+    int cursor_shape_ = 0;
+    bool cursor_blink_ = false;
     termios initial_{};
     std::string received_;
     std::string piped_;

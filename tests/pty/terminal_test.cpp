@@ -238,11 +238,13 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- stream mode -------------------------------------------------------------------
 
 // With standard output a pipe the rows and the report go there as code page
-// 437 bytes ending in CR LF, no key prompt is shown or awaited, and nothing
-// reaches the terminal.
+// 437 bytes ending in CR LF, and no key prompt is shown or awaited. The
+// terminal on standard input is the screen, which the clear still clears;
+// nothing else reaches it, and it is given back.
 TEST(Stream, RowsAndReportAreBytesOnStandardOutput) {
     pty::Options o = demo("");
     o.stdout_to_pipe = true;
+    o.prefill = "$ rtdemo > out.txt\r\n";
     pty::Session s(o);
     int status = s.wait_exit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -254,7 +256,11 @@ TEST(Stream, RowsAndReportAreBytesOnStandardOutput) {
                                             "\r\nPath not found in module DEMO    " +
                                             ADDRESS + "\r\n")))
         << s.piped();
-    EXPECT_EQ(s.received(), "");
+    EXPECT_EQ(s.screen_text(), std::string(24, '\n'));
+    EXPECT_EQ(s.received().find("monstration"), std::string::npos) << s.received();
+    EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
+    EXPECT_TRUE(s.autowrap());
+    EXPECT_TRUE(s.cursor_visible());
 }
 
 // ---- drawing costs ---------------------------------------------------------------

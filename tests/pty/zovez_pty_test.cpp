@@ -207,7 +207,68 @@ TEST(ZovezTerminal, CtrlCWhileTypingBreaks) {
     expect_given_back(s);
 }
 
+// The shapes that the program asked for with DECSCUSR (CSI n SP q), in
+// order, and where the last of them lies in what it sent.
+std::string shapes_sent(const std::string& received, size_t* last = nullptr) {
+    std::string shapes;
+    static const std::regex decscusr("\x1b\\[([0-9]*) q");
+    for (auto m = std::sregex_iterator(received.begin(), received.end(), decscusr); m != std::sregex_iterator();
+         ++m) {
+        shapes += (shapes.empty() ? "" : " ") + (*m)[1].str();
+        if (last) *last = static_cast<size_t>(m->position());
+    }
+    return shapes;
+}
+
+// While a key is awaited the cursor is a steady underline in overwrite mode
+// and a steady block in insert mode (Ins, then Left leaves it again); the
+// terminal's own shape comes back before quorvel runs, and nothing changes
+// it after.
+TEST(ZovezTerminal, CursorShapeShowsTheInsertMode) {
+    enum { BLOCK = 1, UNDERLINE = 2 };
+    Drive d;
+    pty::Session s(d.run());
+    ASSERT_TRUE(wait_for_question(s)) << s.screen_text();
+    EXPECT_EQ(s.cursor_shape(), UNDERLINE);
+    EXPECT_FALSE(s.cursor_blinks());
+    s.send(INS);
+    ASSERT_TRUE(s.wait_for([&] { return s.cursor_shape() == BLOCK; }, TIMEOUT_MS)) << shapes_sent(s.received());
+    EXPECT_FALSE(s.cursor_blinks());
+    s.send(LEFT);
+    ASSERT_TRUE(s.wait_for([&] { return s.cursor_shape() == UNDERLINE; }, TIMEOUT_MS))
+        << shapes_sent(s.received());
+    s.send("1996\r");
+    expect_1996_run(s, d);
+    size_t last = 0;
+    EXPECT_EQ(shapes_sent(s.received(), &last), "4 2 4 0");
+    EXPECT_LT(last, s.received().find("Quorvel")) << "the shape came back after quorvel started";
+}
+
 const std::string QUORVEL_STREAM = pty::QUORVEL_STREAM_1994_TO_1996;
+
+// Standard output redirected at a terminal (zovez > out.txt): the terminal
+// on standard input is the screen, as the PC's screen is on DOS. It is
+// cleared, the echo of the typing shows on it, and the question, the line
+// and quorvel's lines go to the output alone.
+TEST(ZovezTerminal, RedirectedOutputAtATerminalStillHasTheScreen) {
+    Drive d;
+    pty::Options o = d.run();
+    o.stdout_to_pipe = true;
+    o.prefill = "$ zovez > out.txt\r\n";
+    pty::Session s(o);
+    ASSERT_TRUE(wait_for_row(s, 1, "", 1)) << s.screen_text();
+    EXPECT_EQ(s.screen_text(), std::string(24, '\n')) << "the screen was not cleared";
+    s.send("19x" + BACKSPACE + "96");
+    ASSERT_TRUE(wait_for_row(s, 1, "1996", 5)) << s.screen_text();
+    EXPECT_EQ(s.piped(), "\r\nEn quelle ann\x82" "e sommes-nous? ") << "the echo reached the output";
+    s.send("\r");
+    int status = s.wait_exit(TIMEOUT_MS);
+    ASSERT_EQ(exit_code(status), 0) << s.screen_text();
+    EXPECT_EQ(s.piped(), "\r\nEn quelle ann\x82" "e sommes-nous? 1996\r\n" + QUORVEL_STREAM);
+    EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");
+    EXPECT_EQ(read_file(d.clock_log).substr(0, 11), "1996-03-15 ");
+    expect_given_back(s);
+}
 
 struct Piped {
     int status = -1;  // -1: still running at the timeout, then killed
@@ -286,24 +347,39 @@ Piped run_piped(const Drive& d, int input_fd) {
     return r;
 }
 
-// Standard input a pipe or a file holding "1996" and a carriage return,
-// standard output a pipe: the question, "? ", the line and its line end go
-// to the output, quorvel's lines after them; nothing is echoed. (The second
-// run has no PATH to quorvel: it is found beside zovez.)
+// Standard input a pipe or a file, standard output a pipe: the question,
+// "? ", the line and its line end go to the output, quorvel's lines after
+// them; nothing is echoed. A line ends with a CR, with an LF that does not
+// follow a CR (the line ends of Linux files), and with CR LF once; the
+// answer "12" and an empty line are asked again. (The run from a file has
+// no PATH to quorvel: it is found beside zovez.)
 TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
-    const std::string expected = "\r\nEn quelle ann\x82" "e sommes-nous? 1996\r\n" + QUORVEL_STREAM;
-    for (bool from_file : {false, true}) {
-        SCOPED_TRACE(from_file ? "input from a file" : "input from a pipe");
+    const std::string question = "\r\nEn quelle ann\x82" "e sommes-nous? ";
+    struct Case {
+        const char* name;
+        bool from_file;
+        std::string input;
+        std::string answers;  // what the output holds before quorvel's lines
+    };
+    const Case cases[] = {
+        {"file_cr", true, "1996\r", question + "1996\r\n"},
+        {"pipe_cr", false, "1996\r", question + "1996\r\n"},
+        {"pipe_lf", false, "1996\n", question + "1996\r\n"},
+        {"cr_lf_once_lf_alone_too", false, "12\r\n\n1996\r\n",
+         question + "12\r\n" + question + "\r\n" + question + "1996\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Drive d;
-        d.bin_on_path = !from_file;
+        d.bin_on_path = !c.from_file;
         int input = -1;
-        if (from_file) {
-            std::ofstream(d.root / "input", std::ios::binary) << "1996\r";
+        if (c.from_file) {
+            std::ofstream(d.root / "input", std::ios::binary) << c.input;
             input = open((d.root / "input").c_str(), O_RDONLY | O_CLOEXEC);
         } else {
             int p[2];
             ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-            ASSERT_EQ(write(p[1], "1996\r", 5), 5);
+            ASSERT_EQ(write(p[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
             close(p[1]);
             input = p[0];
         }
@@ -311,7 +387,7 @@ TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
         Piped r = run_piped(d, input);
         close(input);
         EXPECT_EQ(exit_code(r.status), 0);
-        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.out, c.answers + QUORVEL_STREAM);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");
         EXPECT_EQ(read_file(d.clock_log).substr(0, 11), "1996-03-15 ");
