@@ -17,6 +17,7 @@ import fcntl
 import json
 import os
 import pty
+import re
 import select
 import struct
 import sys
@@ -67,7 +68,12 @@ def main():
         result[name] = [len(got), got.decode("latin-1")]
 
     time.sleep(0.05)
-    keep("question", collect())
+    # the cursor's shape for the key wait (DECSCUSR) is not drawing: it is
+    # counted apart from the question
+    question = collect()
+    shape = re.findall(rb"\x1b\[\d q", question)
+    keep("question", re.sub(rb"\x1b\[\d q", b"", question))
+    keep("cursor shape", b"".join(shape))
     line = b"abcdefghijklmnopqrs"
     for ch in line:
         key(bytes([ch]))

@@ -134,6 +134,8 @@ LIMITS = {"question": 45, "typed at the end": 1, "Backspace at the end": 3, "Lef
 for k, limit in LIMITS.items():
     o, rl = ours[k][0], readline[k][0]
     row(f"terminal bytes: {k}", str(o), f"readline: {rl}", verdict(o, min(limit, rl) if k != "question" else limit))
+row("terminal bytes: cursor shape with the question", str(ours["cursor shape"][0]),
+    f"readline: {readline['cursor shape'][0]}", "(DECSCUSR, apart from the drawing)")
 
 # ---- DOS programs --------------------------------------------------------------
 for name, limit in (("QUORVEL.EXE", 16384), ("ZOVEZ.EXE", 24576)):

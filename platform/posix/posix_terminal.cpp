@@ -557,7 +557,7 @@ void terminal_erase_below(int top, uint8_t attr) {
     enter_busy();
     set_background(attr);
     if (top == 0) {
-        put("\x1b[H\x1b[2J");
+        put("\x1b[H\x1b[J");  // home, then erase to the end of the screen
         t.at_row = t.at_column = 0;
     } else {
         move_to(top, 0);

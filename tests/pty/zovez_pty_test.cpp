@@ -458,6 +458,10 @@ TEST(ZovezDrawing, EachKeySendsLittle) {
     // what the question sent, the cursor query that comes before it left out
     std::string question = s.received();
     for (size_t at; (at = question.find("\x1b[6n")) != std::string::npos;) question.erase(at, 4);
+    // and the cursor's shape for the key wait, which is not drawing
+    size_t shape = question.find("\x1b[4 q");
+    ASSERT_NE(shape, std::string::npos) << question;
+    question.erase(shape, 5);
     EXPECT_LE(question.size(), 45u) << question;
     run_steps(s, 2, {
         {"typed", LINE20.substr(0, 19), LINE20.substr(0, 19), 19, 0},
