@@ -31,6 +31,7 @@
 #include "platform/posix/posix.h"
 #include "platform/posix/posix_cp437.h"
 #include "platform/posix/posix_keys.h"
+#include "platform/posix/posix_text.h"
 
 namespace {
 
@@ -135,6 +136,13 @@ void put(char c) {
 
 void put(const char* s) {
     while (*s) put(*s++);
+}
+
+// A byte of standard output in stream mode, as the locale wants it.
+void put_stream(uint8_t byte) {
+    static posix::StreamEncoder encoder(posix::utf8_locale());
+    char bytes[3];
+    for (size_t i = 0, n = encoder.encode(byte, bytes); i < n; ++i) put(bytes[i]);
 }
 
 void put_number(int n) {
@@ -1006,7 +1014,7 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
             *done = count;
         } else if (handle == 1) {
             enter_busy();
-            for (uint16_t i = 0; i < count; ++i) put(static_cast<char>(bytes[i]));
+            for (uint16_t i = 0; i < count; ++i) put_stream(bytes[i]);
             leave_busy();
             *done = count;
         } else {
@@ -1082,7 +1090,7 @@ void direct_out(uint8_t byte) {
         teletype(byte);
     } else {
         enter_busy();
-        put(static_cast<char>(byte));
+        put_stream(byte);
         leave_busy();
     }
 }

@@ -139,16 +139,35 @@ TEST(QuorvelTerminal, ARefusedClockSettingIsError5) {
     EXPECT_EQ(read_file(drive.year_file), "1996\r\n");
 }
 
-// With standard output redirected the lines go there as code page 437 bytes.
-TEST(QuorvelTerminal, RedirectedOutputIsTheLinesEndedByCrLf) {
-    Drive drive;
-    pty::Options o = drive.run(true);
-    o.stdout_to_pipe = true;
-    pty::Session s(o);
-    ASSERT_EQ(exit_code(s.wait_exit()), 0);
-    const std::string expected = pty::QUORVEL_STREAM_1994_TO_1996;
-    EXPECT_EQ(s.piped(), expected);
-    EXPECT_EQ(read_file(drive.clock_log).substr(0, 11), "1996-03-15 ");
+// With standard output redirected the lines go there as the DOS program
+// writes them (code page 437, CR LF), unless the locale asks for UTF-8: then
+// they are UTF-8 with LF line ends.
+TEST(QuorvelTerminal, RedirectedOutputIsTheDosBytesOrUtf8AsTheLocaleAsks) {
+    const std::string dos = pty::QUORVEL_STREAM_1994_TO_1996;
+    const std::string utf8 = pty::dos_to_utf8(dos);
+    struct Case {
+        std::vector<std::string> env;
+        const std::string& expected;
+    };
+    const Case cases[] = {
+        {{"LC_ALL=C"}, dos},
+        {{"LC_ALL=POSIX"}, dos},
+        {{"LC_ALL=fr_FR.ISO-8859-1"}, dos},
+        {{"LC_ALL=C.UTF-8"}, utf8},
+        {{"LC_ALL=", "LC_CTYPE=", "LANG=fr_FR.UTF-8"}, utf8},
+        {{"LC_ALL=", "LC_CTYPE=C", "LANG=fr_FR.UTF-8"}, dos},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.back());
+        Drive drive;
+        pty::Options o = drive.run(true);
+        o.env.insert(o.env.end(), c.env.begin(), c.env.end());
+        o.stdout_to_pipe = true;
+        pty::Session s(o);
+        ASSERT_EQ(exit_code(s.wait_exit()), 0);
+        EXPECT_EQ(s.piped(), c.expected);
+        EXPECT_EQ(read_file(drive.clock_log).substr(0, 11), "1996-03-15 ");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What the date correction program leaves on a terminal, shared by the
 // terminal tests of both programs.
 #pragma once
+#include <iconv.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +33,26 @@ inline const std::string QUORVEL_STREAM_1994_TO_1996 =
     "Si l'ann\x82" "e est incorrecte, ex\x82" "cutez le programme ZOVEZ.EXE\r\n"
     "Pour corriger le jour et le mois, il suffit de taper DATE \x85 l'invite MS-DOS\r\n"
     "\r\n\r\n";
+
+// DOS output as a UTF-8 locale gets it, converted by the C library's own
+// code page 437 table: every CR LF pair becomes LF.
+inline std::string dos_to_utf8(const std::string& dos) {
+    std::string lf;
+    for (size_t i = 0; i < dos.size(); ++i)
+        if (!(dos[i] == '\r' && i + 1 < dos.size() && dos[i + 1] == '\n')) lf += dos[i];
+    iconv_t cd = iconv_open("UTF-8", "CP437");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "(no CP437 converter)";
+    std::string out(lf.size() * 3, '\0');
+    char* in = lf.data();
+    size_t in_left = lf.size();
+    char* to = out.data();
+    size_t to_left = out.size();
+    size_t r = iconv(cd, &in, &in_left, &to, &to_left);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1)) return "(conversion failed)";
+    out.resize(out.size() - to_left);
+    return out;
+}
 
 inline std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -215,10 +215,11 @@ struct Piped {
 
 // Runs the system without any terminal: standard input from `input_fd`,
 // standard output and error into pipes, in a session of its own.
-Piped run_piped(const Drive& d, int input_fd) {
+Piped run_piped(const Drive& d, int input_fd, const std::string& locale = "C") {
     std::vector<std::string> env;
     std::vector<std::string> unset = Drive::unset();
     std::vector<std::string> given = d.environment();
+    given.push_back("LC_ALL=" + locale);
     auto name_of = [](const std::string& e) { return e.substr(0, e.find('=')); };
     for (char** e = environ; *e; ++e) {
         std::string name = name_of(*e);
@@ -288,11 +289,16 @@ Piped run_piped(const Drive& d, int input_fd) {
 // Standard input a pipe or a file holding "1996" and a carriage return,
 // standard output a pipe: the question, "? ", the line and its line end go
 // to the output, quorvel's lines after them; nothing is echoed. (The second
-// run has no PATH to quorvel: it is found beside zovez.)
+// run has no PATH to quorvel: it is found beside zovez.) In the locale C the
+// bytes are those of DOS; under a UTF-8 locale both programs write UTF-8
+// with LF line ends.
 TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
-    const std::string expected = "\r\nEn quelle ann\x82" "e sommes-nous? 1996\r\n" + QUORVEL_STREAM;
+    const std::string dos = "\r\nEn quelle ann\x82" "e sommes-nous? 1996\r\n" + QUORVEL_STREAM;
     for (bool from_file : {false, true}) {
+      for (const char* locale : {"C", "fr_FR.UTF-8"}) {
         SCOPED_TRACE(from_file ? "input from a file" : "input from a pipe");
+        SCOPED_TRACE(locale);
+        const std::string expected = std::string(locale) == "C" ? dos : pty::dos_to_utf8(dos);
         Drive d;
         d.bin_on_path = !from_file;
         int input = -1;
@@ -307,13 +313,14 @@ TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
             input = p[0];
         }
         ASSERT_GE(input, 0);
-        Piped r = run_piped(d, input);
+        Piped r = run_piped(d, input, locale);
         close(input);
         EXPECT_EQ(exit_code(r.status), 0);
         EXPECT_EQ(r.out, expected);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");
         EXPECT_EQ(read_file(d.clock_log).substr(0, 11), "1996-03-15 ");
+      }
     }
 }
 
