@@ -1153,6 +1153,7 @@ uint16_t read_key(bool enhanced) {
 
 [[noreturn]] void exit_program(uint8_t code) {
     give_back_terminal();
+    posix::explain_refused_date(code);
     _exit(code);
 }
 

@@ -6,6 +6,8 @@
  * moves the virtual clock, so the time read afterwards is the one set, and
  * each setting is appended to the file VCLOCK_LOG, when given, as a line
  * "YYYY-MM-DD HH:MM:SS" of local time. The real setters are never called.
+ * With VCLOCK_REFUSE set and not empty every setting fails with EPERM and
+ * changes nothing, as the kernel answers a process without CAP_SYS_TIME.
  *
  * Always run the program under test inside `unshare --user --map-root-user`
  * as well: there the kernel refuses to set the clock, so a library that
@@ -122,7 +124,15 @@ int timespec_get(struct timespec *ts, int base) {
     return base;
 }
 
+static int refused(void) {
+    const char *refuse = getenv("VCLOCK_REFUSE");
+    if (!refuse || !*refuse) return 0;
+    errno = EPERM;
+    return 1;
+}
+
 int clock_settime(clockid_t id, const struct timespec *ts) {
+    if (refused()) return -1;
     if (id != CLOCK_REALTIME || ts->tv_nsec < 0 || ts->tv_nsec >= NS) {
         errno = id == CLOCK_REALTIME ? EINVAL : EPERM;
         return -1;
@@ -133,6 +143,7 @@ int clock_settime(clockid_t id, const struct timespec *ts) {
 
 int settimeofday(const struct timeval *tv, const struct timezone *tz) {
     (void)tz;
+    if (refused()) return -1;
     if (!tv) return 0;
     if (tv->tv_usec < 0 || tv->tv_usec >= 1000000) {
         errno = EINVAL;
