@@ -1,7 +1,7 @@
 # Installing the Linux programs (cmake --install build --prefix P) and the
 # Debian package (cpack -G DEB in the build folder): bin/quorvel, bin/zovez,
-# their man pages in English and French (gzip -9n), the README and the
-# Debian changelog.
+# their man pages in English and French (gzip -9n), the README, the
+# licence as Debian's copyright file and the Debian changelog.
 include(GNUInstallDirs)
 find_program(GZIP gzip REQUIRED)
 
@@ -26,6 +26,14 @@ add_custom_command(OUTPUT ${generated}/changelog.Debian.gz
                    COMMAND ${GZIP} -9n -c ${generated}/changelog.Debian > ${generated}/changelog.Debian.gz
                    DEPENDS ${generated}/changelog.Debian VERBATIM)
 # Debian's copyright file: a header and the licence.
+# The licence from its permission notice on, as a DEP-5 licence paragraph.
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence_text)
+string(FIND "${licence_text}" "Permission" notice_start)
+string(SUBSTRING "${licence_text}" ${notice_start} -1 licence_text)
+string(STRIP "${licence_text}" licence_text)
+string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+string(REPLACE "\n" "\n " licence_text " ${licence_text}")
+configure_file(${packaging}/copyright.in ${generated}/copyright @ONLY)
 add_custom_target(release_files ALL DEPENDS ${compressed} ${generated}/changelog.Debian.gz)
 
 install(TARGETS quorvel zovez RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -33,7 +41,7 @@ install(FILES ${generated}/man/quorvel.1.gz ${generated}/man/zovez.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${generated}/man/fr/quorvel.1.gz ${generated}/man/fr/zovez.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/fr/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${generated}/changelog.Debian.gz
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${generated}/copyright ${generated}/changelog.Debian.gz
         DESTINATION ${QUORVEL_DOC_DIR})
 
 set(CPACK_GENERATOR DEB)

@@ -37,6 +37,8 @@ for page in man1/quorvel man1/zovez fr/man1/quorvel fr/man1/zovez; do
   [ -f "$gz" ] || fail "missing man page $page"
   zcat "$gz" | grep -q "^\.TH [A-Z]* 1 .*$version" || fail "man page $page: no title with the release"
 done
+[ -f "$root/usr/share/doc/quorvel/copyright" ] || fail "no copyright file"
+grep -q "Permission is hereby granted" "$root/usr/share/doc/quorvel/copyright" || fail "no licence"
 
 # The programs from the scratch root. PATH leaves the build folder out, so
 # the built-in interpreter finds quorvel beside the unpacked zovez.
