@@ -2,7 +2,11 @@
  *
  * The process sees a wall clock that starts at VCLOCK_START (local time,
  * "YYYY-MM-DD HH:MM:SS"; the real time when unset) and advances with the
- * real monotonic clock. Setting the clock (clock_settime, settimeofday) only
+ * real monotonic clock. A program it starts continues the same clock, as
+ * programs share the real one: the distance of the virtual clock from the
+ * monotonic clock (which all processes share) is kept in the environment
+ * as VCLOCK_OFFSET (nanoseconds), set at start and at each setting, and a
+ * process that finds it there takes it instead of VCLOCK_START. Setting the clock (clock_settime, settimeofday) only
  * moves the virtual clock, so the time read afterwards is the one set, and
  * each setting is appended to the file VCLOCK_LOG, when given, as a line
  * "YYYY-MM-DD HH:MM:SS" of local time. The real setters are never called.
@@ -42,9 +46,26 @@ static long long monotonic_ns(void) {
     return ts.tv_sec * NS + ts.tv_nsec;
 }
 
+/* The offset for the programs this one starts. */
+static void pass_on(void) {
+    char text[32];
+    snprintf(text, sizeof text, "%lld", offset_ns);
+    setenv("VCLOCK_OFFSET", text, 1);
+}
+
 static void start(void) {
     if (ready) return;
     real_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
+    const char *passed = getenv("VCLOCK_OFFSET");
+    char *end = NULL;
+    if (passed && *passed) {
+        long long offset = strtoll(passed, &end, 10);
+        if (*end == '\0') {
+            offset_ns = offset;
+            ready = 1;
+            return;
+        }
+    }
     long long wall;
     const char *text = getenv("VCLOCK_START");
     struct tm when;
@@ -62,6 +83,7 @@ static void start(void) {
     }
     offset_ns = wall - monotonic_ns();
     ready = 1;
+    pass_on();
 }
 
 __attribute__((constructor)) static void vclock_init(void) { start(); }
@@ -74,6 +96,7 @@ static long long virtual_ns(void) {
 static void set_virtual(long long wall_ns) {
     start();
     offset_ns = wall_ns - monotonic_ns();
+    pass_on();
     const char *log = getenv("VCLOCK_LOG");
     if (!log || !*log) return;
     time_t seconds = (time_t)(wall_ns / NS);
