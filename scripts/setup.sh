@@ -2,7 +2,11 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(g++ binutils cmake make pkg-config libgtest-dev libvterm-dev dosbox strace
-          util-linux coreutils)
+          util-linux coreutils
+          # the release: package, its check, man pages (cpack, lintian, man -l)
+          dpkg-dev lintian mandoc groff man-db gzip
+          # the benchmark (bench/run.sh)
+          python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
