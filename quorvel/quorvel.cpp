@@ -88,7 +88,7 @@ struct ShortText {
 };
 
 constexpr char empty[] = "";
-constexpr char banner[] = "--=={ Quorvel 1.1 }==--";
+constexpr char banner[] = "--=={ Quorvel " QUORVEL_VERSION " }==--";
 constexpr char credits[] = "Correction de l'ann\x82" "e de l'horloge syst\x8A" "me";
 constexpr char format_note[] =
     "Les dates indiqu\x82" "es dans ce programme sont sous la forme mm-jj-aaaa";

@@ -5,12 +5,20 @@
 # The clock is a virtual one inside a user namespace, so the machine's real
 # clock is never touched.
 #
-# At a terminal you type the year yourself; without one (a pipe, CI) this
-# year is typed for you.
+# When standard input is a terminal you type the year yourself (also with
+# the output piped: `bash scripts/main.sh | tee log`); otherwise (CI, input
+# from a file) this year is typed for you.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# Only what this job runs, quietly: the log is shown when the build fails.
+mkdir -p build
+log=build/main-build.log
+if ! { cmake -S . -B build && cmake --build build -j"$(nproc)" --target zovez quorvel vclock; } >"$log" 2>&1; then
+  cat "$log"
+  echo "the build failed (log: $log)" >&2
+  exit 1
+fi
 sandbox=$PWD/build/sandbox
 rm -rf "$sandbox"
 mkdir -p "$sandbox/c/QUORVEL"
@@ -26,7 +34,7 @@ run() {
        VCLOCK_LOG="$sandbox/clock.log" LD_PRELOAD="$OLDPWD/build/tests/libvclock.so" \
        unshare --user --map-root-user "$OLDPWD/build/bin/zovez")
 }
-if [ -t 0 ] && [ -t 1 ]; then
+if [ -t 0 ]; then
   run || status=$?
 else
   echo "(no terminal: the answer $year is typed for you)"

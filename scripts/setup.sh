@@ -3,7 +3,11 @@
 set -euo pipefail
 packages=(g++ binutils cmake make pkg-config libgtest-dev libvterm-dev dosbox strace
           python3 zip unzip mtools console-setup-linux
-          util-linux coreutils)
+          util-linux coreutils
+          # the release: package, its check, man pages (cpack, lintian, man -l)
+          dpkg-dev lintian mandoc groff man-db gzip
+          # the benchmark (bench/run.sh: GNU time for the resident memory)
+          time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -7,11 +7,12 @@
 # any float becomes without x87 instructions) may creep in.
 set -euo pipefail
 top=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+version=${2:-0.0}  # the release the banner shows
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 flags=(-m16 -march=i386 -mno-80387 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
        -nostdlib -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector
-       -Wall -Wextra -Werror -I"$top")
+       -Wall -Wextra -Werror -I"$top" -DQUORVEL_VERSION=\"$version\")
 # The run-time, then each program with it: every program links on its own.
 compile() {  # FOLDER: its objects' names into `objs`
   local src obj

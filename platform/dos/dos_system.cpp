@@ -19,9 +19,9 @@ namespace dos {
 
 bool int21(Regs& r) {
     bool carry;
-    asm volatile("pushw %%ds\n\tpushw %%es\n\tpush %%ebp\n\t"
+    asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\t"
                  "int $0x21\n\t"
-                 "pop %%ebp\n\tpopw %%es\n\tpopw %%ds"
+                 "popl %%ebp\n\tpopw %%es\n\tpopw %%ds"
                  : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
                    "+D"(r.di)
                  :

@@ -7,7 +7,7 @@ namespace dos {
 
 void int10(Regs& r) {
     // some BIOSes change DS or ES in their scroll service
-    asm volatile("push %%ds\n\tpush %%es\n\tpush %%ebp\n\tint $0x10\n\tpop %%ebp\n\tpop %%es\n\tpop %%ds"
+    asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
                  :
                  : "memory", "cc");

@@ -8,9 +8,11 @@ ExternalProject_Add(dos_programs
   # no flags of the environment (CXXFLAGS) in the 16-bit code
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/platform/dos/toolchain.cmake
              -DCMAKE_CXX_FLAGS= -DCMAKE_ASM_FLAGS=
+             -DQUORVEL_VERSION=${PROJECT_VERSION}
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 
 add_test(NAME dosbox_programs
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/dos/dosbox-test.sh ${CMAKE_BINARY_DIR}/dos)
-set_tests_properties(dosbox_programs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS dos)
+set_tests_properties(dosbox_programs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS dos
+                     ENVIRONMENT QUORVEL_VERSION=${PROJECT_VERSION})

@@ -15,8 +15,8 @@
         .globl  \name
 \name:
         pushal
-        push    %ds
-        push    %es
+        pushw   %ds
+        pushw   %es
         mov     %sp, %bp
         mov     %cs, %ax
         cmp     38(%bp), %ax
@@ -34,12 +34,12 @@
         pushl   $\kind
         calll   dos_on_trap             /* returns only after an overflow */
         add     $8, %sp
-        pop     %es
-        pop     %ds
+        popw    %es
+        popw    %ds
         popal
         iret
-9:      pop     %es                     /* not ours: on to the old handler */
-        pop     %ds
+9:      popw    %es                     /* not ours: on to the old handler */
+        popw    %ds
         popal
         ljmp    *%cs:\saved
 .endm
@@ -60,18 +60,18 @@ dos_int23_entry:                        /* Ctrl-C: nothing happens */
  * would have gone. Registers and flags are kept for the parent. */
         .globl  dos_int22_entry
 dos_int22_entry:
-        pushf
+        pushfw
         pushal
-        push    %ds
+        pushw   %ds
         lds     %cs:dos_saved_int00, %dx
         mov     $0x2500, %ax
         int     $0x21
         lds     %cs:dos_saved_int04, %dx
         mov     $0x2504, %ax
         int     $0x21
-        pop     %ds
+        popw    %ds
         popal
-        popf
+        popfw
         ljmp    *%cs:dos_saved_int22
 
 /* Critical error: AH holds what the answer may be, DI's low byte the device

@@ -1,11 +1,16 @@
-// The entry point on Linux: ready the terminal, then run the program that
-// the program's entry.cpp names.
+// The entry point on Linux: the command line first (--help, --version),
+// then ready the terminal and run the program that the program's entry.cpp
+// names.
 #include "platform/posix/posix.h"
+#include "platform/posix/posix_options.h"
 #include "runtime/runtime.h"
 
 extern const rt::Program* const rt_entry_program;
+extern const char rt_entry_name[];
+extern const char rt_entry_help[];
 
-int main() {
+int main(int argc, char** argv) {
+    posix::take_options(argc, argv, rt_entry_name, rt_entry_help);
     posix::start();
     rt::run_program(*rt_entry_program);
 }

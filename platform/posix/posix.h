@@ -41,6 +41,11 @@ bool is_open_file(uint16_t handle);
 void hand_over_terminal();
 void take_back_terminal();
 
+// At the end, with the exit code: when the program ends after a run-time
+// error because the system refused to set the date for want of privilege
+// (EPERM), one line on standard error says what setting it needs.
+void explain_refused_date(uint8_t exit_code);
+
 // A DOS file name on the host, found as the file services find it: the
 // host path of an existing file, or the DOS error code (2 no such file,
 // 3 no such directory) when there is none.

@@ -1,7 +1,31 @@
 // The system date on Linux: the local calendar date of the real-time clock.
+#include <errno.h>
 #include <time.h>
 
+#include <string>
+
 #include "platform/platform.h"
+#include "platform/posix/posix.h"
+#include "platform/posix/posix_text.h"
+
+namespace {
+
+// The last setting of the date was refused for want of the right to set
+// the clock.
+bool refused_for_privilege;
+
+}  // namespace
+
+namespace posix {
+
+void explain_refused_date(uint8_t exit_code) {
+    if (!refused_for_privilege || exit_code != 255) return;
+    write_message(2, (std::string(program_invocation_short_name) +
+                      ": r\x82gler la date demande les droits de root ou la capacit\x82 CAP_SYS_TIME\n")
+                         .c_str());
+}
+
+}  // namespace posix
 
 namespace plat {
 
@@ -37,7 +61,9 @@ bool set_date(uint16_t year, uint8_t month, uint8_t day) {
     timespec target{};
     target.tv_sec = wanted;
     target.tv_nsec = now.tv_nsec;
-    return clock_settime(CLOCK_REALTIME, &target) == 0;
+    bool set = clock_settime(CLOCK_REALTIME, &target) == 0;
+    refused_for_privilege = !set && errno == EPERM;
+    return set;
 }
 
 }  // namespace plat

@@ -31,6 +31,7 @@
 #include "platform/posix/posix.h"
 #include "platform/posix/posix_cp437.h"
 #include "platform/posix/posix_keys.h"
+#include "platform/posix/posix_text.h"
 
 namespace {
 
@@ -1121,9 +1122,14 @@ void send_stream() {
     stream_len = 0;
 }
 
-void put_stream(uint8_t b) {
-    if (stream_len == sizeof stream_buf) send_stream();
-    stream_buf[stream_len++] = static_cast<char>(b);
+// A byte of standard output in stream mode, as the locale wants it.
+void put_stream(uint8_t byte) {
+    static posix::StreamEncoder encoder(posix::utf8_locale());
+    char bytes[3];
+    for (size_t i = 0, n = encoder.encode(byte, bytes); i < n; ++i) {
+        if (stream_len == sizeof stream_buf) send_stream();
+        stream_buf[stream_len++] = bytes[i];
+    }
 }
 
 // The screen brought up to date and the bytes of standard output written.
@@ -1433,6 +1439,7 @@ uint16_t read_key(bool enhanced) {
 
 [[noreturn]] void exit_program(uint8_t code) {
     give_back_terminal();
+    posix::explain_refused_date(code);
     _exit(code);
 }
 

@@ -399,7 +399,7 @@ fi
 if ((have_quorvel)); then
   qlow=$(symbol QUORVEL __body_text_start)
   qhigh=$(symbol QUORVEL __body_text_end)
-  banner=("" "" "--=={ Quorvel 1.1 }==--" "" CREDITS ""
+  banner=("" "" "--=={ Quorvel ${QUORVEL_VERSION:?the release} }==--" "" CREDITS ""
           "Les dates indiqu${E}es dans ce programme sont sous la forme mm-jj-aaaa" "")
   before="Date indiqu${E}e par votre ordinateur:  "
   after="La date corrig${E}e est:  "

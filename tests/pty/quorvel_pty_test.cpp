@@ -27,6 +27,7 @@ const std::string QUORVEL = std::string(BIN_DIR) + "/quorvel";
 const std::string VCLOCK = std::string(BUILD_DIR) + "/tests/libvclock.so";
 const char* const START = "1994-03-15 10:20:30";
 const std::string PROMPT = "Hit any key to return to system";
+const std::string EPERM_LINE = "quorvel: régler la date demande les droits de root ou la capacité CAP_SYS_TIME";
 const std::string AT_ADDRESS = " in module QUORVEL  at address [0-9A-F]{4}:[0-9A-F]{4}";
 
 // A drive C: in a temporary folder, with C:\QUORVEL\ZOVEZ.TXT unless told.
@@ -48,17 +49,21 @@ struct Drive {
     }
     ~Drive() { fs::remove_all(root); }
 
+    // With `virtual_clock` false the virtual clock follows the real one and
+    // refuses to be set with EPERM, as the kernel refuses in the namespace.
     pty::Options run(bool virtual_clock) const {
         pty::Options o;
-        o.argv = {"/usr/bin/unshare", "--user", "--map-root-user", "/usr/bin/env"};
+        o.argv = {"/usr/bin/unshare", "--user", "--map-root-user", "/usr/bin/env",
+                  "LD_PRELOAD=" + VCLOCK};
         if (virtual_clock) {
-            o.argv.push_back("LD_PRELOAD=" + VCLOCK);
             o.argv.push_back(std::string("VCLOCK_START=") + START);
             o.argv.push_back("VCLOCK_LOG=" + clock_log.string());
+        } else {
+            o.argv.push_back("VCLOCK_REFUSE=1");
         }
         o.argv.push_back(QUORVEL);
         o.env = {"DOSDRIVE_C=" + (root / "c").string(), "TZ=UTC"};
-        o.unset_env = {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG"};
+        o.unset_env = {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG", "VCLOCK_REFUSE"};
         return o;
     }
 };
@@ -121,8 +126,8 @@ std::string host_date_text() {
     return b;
 }
 
-// Without the virtual clock the program reads the real one and asks the
-// kernel to set it, which the namespace refuses (EPERM): error 5.
+// The clock refuses to be set for want of privilege (EPERM): error 5, and
+// after the end one line on standard error says what setting it needs.
 TEST(QuorvelTerminal, ARefusedClockSettingIsError5) {
     Drive drive;
     std::string before = host_date_text();
@@ -136,19 +141,79 @@ TEST(QuorvelTerminal, ARefusedClockSettingIsError5) {
     EXPECT_EQ(s.row(12), PROMPT);
     press_key_at_prompt(s);
     EXPECT_EQ(exit_code(s.wait_exit()), 255);
+    // under the prompt, and nothing after it
+    int line_row = 13;
+    while (line_row < 25 && s.row(line_row).empty()) ++line_row;
+    EXPECT_EQ(s.row(line_row), EPERM_LINE) << s.screen_text();
+    EXPECT_EQ(s.row(line_row + 1), "");
     EXPECT_EQ(read_file(drive.year_file), "1996\r\n");
 }
 
-// With standard output redirected the lines go there as code page 437 bytes.
-TEST(QuorvelTerminal, RedirectedOutputIsTheLinesEndedByCrLf) {
-    Drive drive;
-    pty::Options o = drive.run(true);
-    o.stdout_to_pipe = true;
-    pty::Session s(o);
-    ASSERT_EQ(exit_code(s.wait_exit()), 0);
-    const std::string expected = pty::QUORVEL_STREAM_1994_TO_1996;
-    EXPECT_EQ(s.piped(), expected);
-    EXPECT_EQ(read_file(drive.clock_log).substr(0, 11), "1996-03-15 ");
+// The line comes only after a refusal for want of privilege, on standard
+// error alone, after the report: not for a year the program refuses itself,
+// nor when the date is set.
+TEST(QuorvelTerminal, TheLineOnPrivilegeComesOnlyAfterARefusalForPrivilege) {
+    struct Case {
+        const char* name;
+        bool virtual_clock;
+        const char* year;
+        int exit_code;
+        bool line;
+    };
+    for (const Case& c : {Case{"refused", false, "1996", 255, true},
+                          Case{"bad_year", true, "19x6", 255, false},
+                          Case{"set", true, "1996", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        Drive drive;
+        std::ofstream(drive.year_file, std::ios::binary) << c.year;
+        pty::Options o = drive.run(c.virtual_clock);
+        o.stdout_to_pipe = true;
+        o.env.push_back("LC_ALL=C");
+        pty::Session s(o);
+        EXPECT_EQ(exit_code(s.wait_exit()), c.exit_code);
+        // the terminal is the screen, which quorvel cleared: it shows the
+        // line alone, or nothing
+        std::string shown;
+        for (int row = 1; row <= 25; ++row)
+            if (!s.row(row).empty()) shown += s.row(row) + "\n";
+        EXPECT_EQ(shown, c.line ? EPERM_LINE + "\n" : "") << s.screen_text();
+        EXPECT_EQ(s.piped().find("CAP_SYS_TIME"), std::string::npos);
+        if (c.exit_code == 255) {
+            EXPECT_TRUE(std::regex_search(s.piped(), std::regex("\r\nIllegal function call" + AT_ADDRESS + "\r\n$")))
+                << s.piped();
+        }
+    }
+}
+
+// With standard output redirected the lines go there as the DOS program
+// writes them (code page 437, CR LF), unless the locale asks for UTF-8: then
+// they are UTF-8 with LF line ends.
+TEST(QuorvelTerminal, RedirectedOutputIsTheDosBytesOrUtf8AsTheLocaleAsks) {
+    const std::string dos = pty::QUORVEL_STREAM_1994_TO_1996;
+    const std::string utf8 = pty::dos_to_utf8(dos);
+    struct Case {
+        std::vector<std::string> env;
+        const std::string& expected;
+    };
+    const Case cases[] = {
+        {{"LC_ALL=C"}, dos},
+        {{"LC_ALL=POSIX"}, dos},
+        {{"LC_ALL=fr_FR.ISO-8859-1"}, dos},
+        {{"LC_ALL=C.UTF-8"}, utf8},
+        {{"LC_ALL=", "LC_CTYPE=", "LANG=fr_FR.UTF-8"}, utf8},
+        {{"LC_ALL=", "LC_CTYPE=C", "LANG=fr_FR.UTF-8"}, dos},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env.back());
+        Drive drive;
+        pty::Options o = drive.run(true);
+        o.env.insert(o.env.end(), c.env.begin(), c.env.end());
+        o.stdout_to_pipe = true;
+        pty::Session s(o);
+        ASSERT_EQ(exit_code(s.wait_exit()), 0);
+        EXPECT_EQ(s.piped(), c.expected);
+        EXPECT_EQ(read_file(drive.clock_log).substr(0, 11), "1996-03-15 ");
+    }
 }
 
 }  // namespace

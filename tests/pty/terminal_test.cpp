@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/pty/pty_harness.h"
+#include "tests/pty/quorvel_screen.h"
 
 namespace {
 
@@ -237,30 +238,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- stream mode -------------------------------------------------------------------
 
-// With standard output a pipe the rows and the report go there as code page
-// 437 bytes ending in CR LF, and no key prompt is shown or awaited. The
+// With standard output a pipe (and the locale C) the rows and the report go
+// there as code page 437 bytes ending in CR LF, and no key prompt is shown or
+// awaited; under a UTF-8 locale the same bytes go as UTF-8 ending in LF. The
 // terminal on standard input is the screen, which the clear still clears;
 // nothing else reaches it, and it is given back.
 TEST(Stream, RowsAndReportAreBytesOnStandardOutput) {
-    pty::Options o = demo("");
-    o.stdout_to_pipe = true;
-    o.prefill = "$ rtdemo > out.txt\r\n";
-    pty::Session s(o);
-    int status = s.wait_exit();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 255);
-    EXPECT_TRUE(std::regex_match(s.piped(),
-                                 std::regex("D\x82monstration du cadre\r\n"
-                                            "Voil\x85 l'\x82t\x82\\.\r\n"
-                                            "\xC9\xCD\xCD\xCD\xBB\r\n"
-                                            "\r\nPath not found in module DEMO    " +
-                                            ADDRESS + "\r\n")))
-        << s.piped();
-    EXPECT_EQ(s.screen_text(), std::string(24, '\n'));
-    EXPECT_EQ(s.received().find("monstration"), std::string::npos) << s.received();
-    EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
-    EXPECT_TRUE(s.autowrap());
-    EXPECT_TRUE(s.cursor_visible());
+    const std::string dos = std::string("D\x82monstration du cadre\r\n"
+                                        "Voil\x85 l'\x82t\x82\\.\r\n"
+                                        "\xC9\xCD\xCD\xCD\xBB\r\n"
+                                        "\r\nPath not found in module DEMO    ") +
+                            ADDRESS + "\r\n";
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        bool utf8 = std::string(locale) == "C.UTF-8";
+        pty::Options o = demo("");
+        o.env.push_back(std::string("LC_ALL=") + locale);
+        o.stdout_to_pipe = true;
+        o.prefill = "$ rtdemo > out.txt\r\n";
+        pty::Session s(o);
+        int status = s.wait_exit();
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 255);
+        EXPECT_TRUE(std::regex_match(s.piped(), std::regex(utf8 ? pty::dos_to_utf8(dos) : dos)))
+            << s.piped();
+        EXPECT_EQ(s.screen_text(), std::string(24, '\n'));
+        EXPECT_EQ(s.received().find("monstration"), std::string::npos) << s.received();
+        EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
+        EXPECT_TRUE(s.autowrap());
+        EXPECT_TRUE(s.cursor_visible());
+    }
 }
 
 // ---- drawing costs ---------------------------------------------------------------

@@ -254,6 +254,7 @@ TEST(ZovezTerminal, RedirectedOutputAtATerminalStillHasTheScreen) {
     Drive d;
     pty::Options o = d.run();
     o.stdout_to_pipe = true;
+    o.env.push_back("LC_ALL=C");  // the output holds the DOS bytes
     o.prefill = "$ zovez > out.txt\r\n";
     pty::Session s(o);
     ASSERT_TRUE(wait_for_row(s, 1, "", 1)) << s.screen_text();
@@ -277,10 +278,11 @@ struct Piped {
 
 // Runs the system without any terminal: standard input from `input_fd`,
 // standard output and error into pipes, in a session of its own.
-Piped run_piped(const Drive& d, int input_fd) {
+Piped run_piped(const Drive& d, int input_fd, const std::string& locale = "C") {
     std::vector<std::string> env;
     std::vector<std::string> unset = Drive::unset();
     std::vector<std::string> given = d.environment();
+    given.push_back("LC_ALL=" + locale);
     auto name_of = [](const std::string& e) { return e.substr(0, e.find('=')); };
     for (char** e = environ; *e; ++e) {
         std::string name = name_of(*e);
@@ -352,7 +354,9 @@ Piped run_piped(const Drive& d, int input_fd) {
 // them; nothing is echoed. A line ends with a CR, with an LF that does not
 // follow a CR (the line ends of Linux files), and with CR LF once; the
 // answer "12" and an empty line are asked again. (The run from a file has
-// no PATH to quorvel: it is found beside zovez.)
+// no PATH to quorvel: it is found beside zovez.) In the locale C the bytes
+// are those of DOS; under a UTF-8 locale both programs write UTF-8 with LF
+// line ends.
 TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
     const std::string question = "\r\nEn quelle ann\x82" "e sommes-nous? ";
     struct Case {
@@ -369,7 +373,11 @@ TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
          question + "12\r\n" + question + "\r\n" + question + "1996\r\n"},
     };
     for (const Case& c : cases) {
+      for (const char* locale : {"C", "fr_FR.UTF-8"}) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(locale);
+        const std::string dos = c.answers + QUORVEL_STREAM;
+        const std::string expected = std::string(locale) == "C" ? dos : pty::dos_to_utf8(dos);
         Drive d;
         d.bin_on_path = !c.from_file;
         int input = -1;
@@ -384,13 +392,14 @@ TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
             input = p[0];
         }
         ASSERT_GE(input, 0);
-        Piped r = run_piped(d, input);
+        Piped r = run_piped(d, input, locale);
         close(input);
         EXPECT_EQ(exit_code(r.status), 0);
-        EXPECT_EQ(r.out, c.answers + QUORVEL_STREAM);
+        EXPECT_EQ(r.out, expected);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");
         EXPECT_EQ(read_file(d.clock_log).substr(0, 11), "1996-03-15 ");
+      }
     }
 }
 

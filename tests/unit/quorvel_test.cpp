@@ -155,7 +155,7 @@ TEST(DateText, ReadsTheClockAtEveryCall) {
 
 // ---- whole runs ------------------------------------------------------------
 
-const char* const kBanner = "--=={ Quorvel 1.1 }==--";
+const char* const kBanner = "--=={ Quorvel " QUORVEL_VERSION " }==--";
 const char* const kCredits = "Correction de l'ann\x82" "e de l'horloge syst\x8A" "me";
 const char* const kFormatNote =
     "Les dates indiqu\x82" "es dans ce programme sont sous la forme mm-jj-aaaa";

@@ -2,10 +2,16 @@
  *
  * The process sees a wall clock that starts at VCLOCK_START (local time,
  * "YYYY-MM-DD HH:MM:SS"; the real time when unset) and advances with the
- * real monotonic clock. Setting the clock (clock_settime, settimeofday) only
+ * real monotonic clock. A program it starts continues the same clock, as
+ * programs share the real one: the distance of the virtual clock from the
+ * monotonic clock (which all processes share) is kept in the environment
+ * as VCLOCK_OFFSET (nanoseconds), set at start and at each setting, and a
+ * process that finds it there takes it instead of VCLOCK_START. Setting the clock (clock_settime, settimeofday) only
  * moves the virtual clock, so the time read afterwards is the one set, and
  * each setting is appended to the file VCLOCK_LOG, when given, as a line
  * "YYYY-MM-DD HH:MM:SS" of local time. The real setters are never called.
+ * With VCLOCK_REFUSE set and not empty every setting fails with EPERM and
+ * changes nothing, as the kernel answers a process without CAP_SYS_TIME.
  *
  * Always run the program under test inside `unshare --user --map-root-user`
  * as well: there the kernel refuses to set the clock, so a library that
@@ -40,9 +46,26 @@ static long long monotonic_ns(void) {
     return ts.tv_sec * NS + ts.tv_nsec;
 }
 
+/* The offset for the programs this one starts. */
+static void pass_on(void) {
+    char text[32];
+    snprintf(text, sizeof text, "%lld", offset_ns);
+    setenv("VCLOCK_OFFSET", text, 1);
+}
+
 static void start(void) {
     if (ready) return;
     real_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
+    const char *passed = getenv("VCLOCK_OFFSET");
+    char *end = NULL;
+    if (passed && *passed) {
+        long long offset = strtoll(passed, &end, 10);
+        if (*end == '\0') {
+            offset_ns = offset;
+            ready = 1;
+            return;
+        }
+    }
     long long wall;
     const char *text = getenv("VCLOCK_START");
     struct tm when;
@@ -60,6 +83,7 @@ static void start(void) {
     }
     offset_ns = wall - monotonic_ns();
     ready = 1;
+    pass_on();
 }
 
 __attribute__((constructor)) static void vclock_init(void) { start(); }
@@ -72,6 +96,7 @@ static long long virtual_ns(void) {
 static void set_virtual(long long wall_ns) {
     start();
     offset_ns = wall_ns - monotonic_ns();
+    pass_on();
     const char *log = getenv("VCLOCK_LOG");
     if (!log || !*log) return;
     time_t seconds = (time_t)(wall_ns / NS);
@@ -122,7 +147,15 @@ int timespec_get(struct timespec *ts, int base) {
     return base;
 }
 
+static int refused(void) {
+    const char *refuse = getenv("VCLOCK_REFUSE");
+    if (!refuse || !*refuse) return 0;
+    errno = EPERM;
+    return 1;
+}
+
 int clock_settime(clockid_t id, const struct timespec *ts) {
+    if (refused()) return -1;
     if (id != CLOCK_REALTIME || ts->tv_nsec < 0 || ts->tv_nsec >= NS) {
         errno = id == CLOCK_REALTIME ? EINVAL : EPERM;
         return -1;
@@ -133,6 +166,7 @@ int clock_settime(clockid_t id, const struct timespec *ts) {
 
 int settimeofday(const struct timeval *tv, const struct timezone *tz) {
     (void)tz;
+    if (refused()) return -1;
     if (!tv) return 0;
     if (tv->tv_usec < 0 || tv->tv_usec >= 1000000) {
         errno = EINVAL;
