@@ -15,6 +15,21 @@ namespace {
 
 constexpr uint8_t NORMAL = 0x07;  // light grey on black
 
+// The control characters that the screen's character writer acts on rather
+// than shows; every other byte is a glyph.
+enum : uint8_t {
+    BELL = 7,
+    TAB = 9,
+    LINE_FEED = 10,
+    HOME = 11,             // the cursor to the window's top left
+    FORM_FEED = 12,        // clears the window
+    CARRIAGE_RETURN = 13,  // a new line, as the line feed
+    CURSOR_RIGHT = 28,
+    CURSOR_LEFT = 29,
+    CURSOR_UP = 30,
+    CURSOR_DOWN = 31,
+};
+
 struct Console {
     bool started;
     uint8_t rows;     // R
@@ -43,7 +58,7 @@ Console con;
 bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
 bool is_control(uint8_t b) {
-    return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
+    return b == BELL || (b >= TAB && b <= CARRIAGE_RETURN) || (b >= CURSOR_RIGHT && b <= CURSOR_DOWN);
 }
 
 // Answers the video mode.
@@ -168,24 +183,24 @@ void clear(int mode) {
 
 void control(uint8_t b) {
     switch (b) {
-    case 7:
-        plat::direct_out(7);
+    case BELL:
+        plat::direct_out(BELL);
         break;
-    case 9:
+    case TAB:
         tab();
         break;
-    case 10:
-    case 13:
+    case LINE_FEED:
+    case CARRIAGE_RETURN:
         new_line();
         break;
-    case 11:
+    case HOME:
         con.row = 1;
         con.column = 1;
         break;
-    case 12:
+    case FORM_FEED:
         clear(-1);
         break;
-    case 28:
+    case CURSOR_RIGHT:
         if (con.column < con.columns) {
             ++con.column;
         } else if (con.row < con.rows - 1) {
@@ -193,7 +208,7 @@ void control(uint8_t b) {
             con.column = 1;
         }
         break;
-    case 29:
+    case CURSOR_LEFT:
         if (con.column > 1) {
             --con.column;
         } else if (con.row > 1) {
@@ -201,10 +216,10 @@ void control(uint8_t b) {
             con.column = con.columns;
         }
         break;
-    case 30:
+    case CURSOR_UP:
         if (con.row > 1) --con.row;
         break;
-    case 31:
+    case CURSOR_DOWN:
         if (con.row < con.rows - 1) ++con.row;
         break;
     }
@@ -236,17 +251,17 @@ void stream_out(const void* bytes, uint16_t count) {
 }
 
 void stream_write(Text text) {
-    static const uint8_t crlf[2] = {13, 10};
+    static const uint8_t crlf[2] = {CARRIAGE_RETURN, LINE_FEED};
     for (uint16_t i = 0; i < text.length; ++i) {
         uint8_t b = text.bytes[i];
-        if (b == 10 || b == 13) {
+        if (b == LINE_FEED || b == CARRIAGE_RETURN) {
             stream_out(crlf, 2);
         } else {
             stream_out(&b, 1);
         }
-        if (b >= 10 && b <= 13) {
+        if (b >= LINE_FEED && b <= CARRIAGE_RETURN) {
             con.stream_column = 1;
-        } else if (b == 9) {
+        } else if (b == TAB) {
             con.stream_column = static_cast<uint16_t>(((con.stream_column - 1) / 8 + 1) * 8 + 1);
         } else if (con.stream_column < 0xFFF0) {
             ++con.stream_column;
@@ -263,7 +278,7 @@ void write(Text text) {
 }
 
 void end_the_line() {
-    static const uint8_t cr = 13;
+    static const uint8_t cr = CARRIAGE_RETURN;
     write(text_of(&cr, 1));
 }
 
