@@ -61,15 +61,42 @@ bool is_control(uint8_t b) {
     return b == BELL || (b >= TAB && b <= CARRIAGE_RETURN) || (b >= CURSOR_RIGHT && b <= CURSOR_DOWN);
 }
 
+struct Display {
+    uint8_t mode;
+    uint8_t columns;
+    uint8_t rows;
+    uint8_t page;
+};
+
+// The display as the platform reports it; a size it does not know (no
+// columns, fewer than two rows) is taken as 80 by 25.
+__attribute__((always_inline)) inline Display query_display() {
+    Display d{};
+    plat::get_video_state(&d.mode, &d.columns, &d.page);
+    uint8_t rows = plat::get_rows();
+    if (d.columns == 0) d.columns = 80;
+    d.rows = rows >= 2 ? rows : 25;
+    return d;
+}
+
 // Answers the video mode.
 uint8_t read_display_size() {
-    uint8_t mode = 0, columns = 0, page = 0;
-    plat::get_video_state(&mode, &columns, &page);
-    uint8_t rows = plat::get_rows();
-    con.columns = columns ? columns : 80;
-    con.rows = rows >= 2 ? rows : 25;
-    con.page = page;
-    return mode;
+    Display d = query_display();
+    con.columns = d.columns;
+    con.rows = d.rows;
+    con.page = d.page;
+    return d.mode;
+}
+
+// The console's cursor becomes the platform's (a column past the last is
+// taken as the last); answers the cursor's shape.
+__attribute__((always_inline)) inline uint16_t take_platform_cursor() {
+    uint8_t row = 0, column = 0;
+    uint16_t shape = 0;
+    plat::get_cursor(con.page, &row, &column, &shape);
+    con.row = static_cast<uint8_t>(row + 1);
+    con.column = static_cast<uint8_t>(column < con.columns ? column + 1 : con.columns);
+    return shape;
 }
 
 void put_platform_cursor(uint8_t row, uint8_t column) {
@@ -295,9 +322,7 @@ void fit(Text text) {
 void console_start(bool stdout_redirected) {
     con = Console{};
     uint8_t mode = read_display_size();
-    uint8_t row = 0, column = 0;
-    uint16_t shape = 0;
-    plat::get_cursor(con.page, &row, &column, &shape);
+    uint16_t shape = take_platform_cursor();
     con.started = true;
     con.attr = NORMAL;
     con.start_mode = mode;
@@ -311,13 +336,9 @@ void console_start(bool stdout_redirected) {
         con.column = 1;
         con.mode_pending = true;
         con.text_mode = con.columns <= 40 ? 1 : 3;
-    } else {
-        con.row = static_cast<uint8_t>(row + 1);
-        con.column = static_cast<uint8_t>(column < con.columns ? column + 1 : con.columns);
-        if (con.row >= con.rows) {
-            con.row = static_cast<uint8_t>(con.rows - 1);
-            con.scroll_pending = true;
-        }
+    } else if (con.row >= con.rows) {
+        con.row = static_cast<uint8_t>(con.rows - 1);
+        con.scroll_pending = true;
     }
     plat::set_cursor_shape(plat::CURSOR_HIDDEN);
 }
@@ -377,13 +398,10 @@ void console_after_child() {
     // A display still waiting for its text mode gets it at the first
     // operation, whatever the other program did.
     if (!con.started || con.mode_pending) return;
-    uint8_t mode = 0, columns = 0, page = 0;
-    plat::get_video_state(&mode, &columns, &page);
-    uint8_t rows = plat::get_rows();
+    Display d = query_display();
     con.scroll_pending = false;
     bool equipment_changed = plat::display_equipment() != con.equipment;
-    if (equipment_changed || mode != con.mode || (rows >= 2 ? rows : 25) != con.rows ||
-        (columns ? columns : 80) != con.columns) {
+    if (equipment_changed || d.mode != con.mode || d.rows != con.rows || d.columns != con.columns) {
         // Not the display the console set up: set it up again.
         uint8_t own_page = con.page;
         if (equipment_changed) plat::set_display_equipment(con.equipment);
@@ -398,11 +416,7 @@ void console_after_child() {
         con.column = 1;
         put_platform_cursor(1, 1);
     } else {
-        uint8_t row = 0, column = 0;
-        uint16_t shape = 0;
-        plat::get_cursor(con.page, &row, &column, &shape);
-        con.row = static_cast<uint8_t>(row + 1);
-        con.column = static_cast<uint8_t>(column < con.columns ? column + 1 : con.columns);
+        take_platform_cursor();
         con.platform_row = con.row;
         con.platform_column = con.column;
         if (con.row >= con.rows) {
