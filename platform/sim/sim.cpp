@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/platform.h"
+#include "runtime/calendar.h"
 
 namespace sim {
 
@@ -497,10 +498,7 @@ void get_date(uint16_t* year, uint8_t* month, uint8_t* day) {
     *day = p.day;
     // After the N-th reading the clock passes midnight.
     if (++p.date_reads == p.midnight_after_reads) {
-        static const uint8_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        bool leap = (p.year % 4 == 0 && p.year % 100 != 0) || p.year % 400 == 0;
-        uint8_t last = p.month == 2 && leap ? 29 : days[(p.month + 11) % 12];
-        if (++p.day > last) {
+        if (++p.day > rt::days_in_month(p.year, p.month)) {
             p.day = 1;
             if (++p.month > 12) {
                 p.month = 1;
@@ -516,10 +514,8 @@ bool set_date(uint16_t year, uint8_t month, uint8_t day) {
     snprintf(text, sizeof text, "%04u-%02u-%02u", year, month, day);
     if (fault(Call::SetDate, std::string("set_date(") + text + ")")) return false;
     if (p.refuse_set_date) return false;
-    static const uint8_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
-    if (day > (month == 2 && leap ? 29 : days[month - 1])) return false;
+    if (day > rt::days_in_month(year, month)) return false;
     p.year = year;
     p.month = month;
     p.day = day;

@@ -101,7 +101,7 @@ struct PC {
     int handler_givebacks = 0;
     bool machine_set_up = false;
 
-    // Clock
+    // Clock, always on a valid date (the passing of midnight counts on it)
     uint16_t year = 1994;
     uint8_t month = 3, day = 15;
     // After this many get_date calls the clock passes midnight to the next
