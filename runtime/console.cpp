@@ -69,7 +69,9 @@ struct Display {
 };
 
 // The display as the platform reports it; a size it does not know (no
-// columns, fewer than two rows) is taken as 80 by 25.
+// columns, fewer than two rows) is taken as 80 by 25. This helper and the
+// next are always inlined: a call of their own would make the DOS programs
+// larger.
 __attribute__((always_inline)) inline Display query_display() {
     Display d{};
     plat::get_video_state(&d.mode, &d.columns, &d.page);
