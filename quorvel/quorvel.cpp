@@ -3,12 +3,11 @@
 
 #include "platform/platform.h"
 #include "runtime/internal.h"
+#include "runtime/messages.h"
 
 namespace quorvel {
 
 namespace {
-
-constexpr uint8_t ILLEGAL_FUNCTION_CALL = 5;
 
 bool is_digit(uint8_t b) { return b >= '0' && b <= '9'; }
 bool is_separator(uint8_t b) { return b == '-' || b == '/'; }
@@ -167,7 +166,7 @@ RT_PUBLIC void set_date_text(rt::Text text) {
     uint16_t year = 0;
     uint8_t month = 0, day = 0;
     if (!parse_date(text, &year, &month, &day) || !rt::set_system_date(year, month, day))
-        rt::detail::raise(ILLEGAL_FUNCTION_CALL, 0);
+        rt::detail::raise(rt::detail::RTE_ILLEGAL_FUNCTION_CALL, 0);
 }
 
 }  // namespace quorvel

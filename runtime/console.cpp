@@ -15,6 +15,21 @@ namespace {
 
 constexpr uint8_t NORMAL = 0x07;  // light grey on black
 
+// The control characters that the screen's character writer acts on rather
+// than shows; every other byte is a glyph.
+enum : uint8_t {
+    BELL = 7,
+    TAB = 9,
+    LINE_FEED = 10,
+    HOME = 11,             // the cursor to the window's top left
+    FORM_FEED = 12,        // clears the window
+    CARRIAGE_RETURN = 13,  // a new line, as the line feed
+    CURSOR_RIGHT = 28,
+    CURSOR_LEFT = 29,
+    CURSOR_UP = 30,
+    CURSOR_DOWN = 31,
+};
+
 struct Console {
     bool started;
     uint8_t rows;     // R
@@ -43,18 +58,47 @@ Console con;
 bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
 bool is_control(uint8_t b) {
-    return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
+    return b == BELL || (b >= TAB && b <= CARRIAGE_RETURN) || (b >= CURSOR_RIGHT && b <= CURSOR_DOWN);
+}
+
+struct Display {
+    uint8_t mode;
+    uint8_t columns;
+    uint8_t rows;
+    uint8_t page;
+};
+
+// The display as the platform reports it; a size it does not know (no
+// columns, fewer than two rows) is taken as 80 by 25. This helper and the
+// next are always inlined: a call of their own would make the DOS programs
+// larger.
+__attribute__((always_inline)) inline Display query_display() {
+    Display d{};
+    plat::get_video_state(&d.mode, &d.columns, &d.page);
+    uint8_t rows = plat::get_rows();
+    if (d.columns == 0) d.columns = 80;
+    d.rows = rows >= 2 ? rows : 25;
+    return d;
 }
 
 // Answers the video mode.
 uint8_t read_display_size() {
-    uint8_t mode = 0, columns = 0, page = 0;
-    plat::get_video_state(&mode, &columns, &page);
-    uint8_t rows = plat::get_rows();
-    con.columns = columns ? columns : 80;
-    con.rows = rows >= 2 ? rows : 25;
-    con.page = page;
-    return mode;
+    Display d = query_display();
+    con.columns = d.columns;
+    con.rows = d.rows;
+    con.page = d.page;
+    return d.mode;
+}
+
+// The console's cursor becomes the platform's (a column past the last is
+// taken as the last); answers the cursor's shape.
+__attribute__((always_inline)) inline uint16_t take_platform_cursor() {
+    uint8_t row = 0, column = 0;
+    uint16_t shape = 0;
+    plat::get_cursor(con.page, &row, &column, &shape);
+    con.row = static_cast<uint8_t>(row + 1);
+    con.column = static_cast<uint8_t>(column < con.columns ? column + 1 : con.columns);
+    return shape;
 }
 
 void put_platform_cursor(uint8_t row, uint8_t column) {
@@ -168,24 +212,24 @@ void clear(int mode) {
 
 void control(uint8_t b) {
     switch (b) {
-    case 7:
-        plat::direct_out(7);
+    case BELL:
+        plat::direct_out(BELL);
         break;
-    case 9:
+    case TAB:
         tab();
         break;
-    case 10:
-    case 13:
+    case LINE_FEED:
+    case CARRIAGE_RETURN:
         new_line();
         break;
-    case 11:
+    case HOME:
         con.row = 1;
         con.column = 1;
         break;
-    case 12:
+    case FORM_FEED:
         clear(-1);
         break;
-    case 28:
+    case CURSOR_RIGHT:
         if (con.column < con.columns) {
             ++con.column;
         } else if (con.row < con.rows - 1) {
@@ -193,7 +237,7 @@ void control(uint8_t b) {
             con.column = 1;
         }
         break;
-    case 29:
+    case CURSOR_LEFT:
         if (con.column > 1) {
             --con.column;
         } else if (con.row > 1) {
@@ -201,10 +245,10 @@ void control(uint8_t b) {
             con.column = con.columns;
         }
         break;
-    case 30:
+    case CURSOR_UP:
         if (con.row > 1) --con.row;
         break;
-    case 31:
+    case CURSOR_DOWN:
         if (con.row < con.rows - 1) ++con.row;
         break;
     }
@@ -236,17 +280,17 @@ void stream_out(const void* bytes, uint16_t count) {
 }
 
 void stream_write(Text text) {
-    static const uint8_t crlf[2] = {13, 10};
+    static const uint8_t crlf[2] = {CARRIAGE_RETURN, LINE_FEED};
     for (uint16_t i = 0; i < text.length; ++i) {
         uint8_t b = text.bytes[i];
-        if (b == 10 || b == 13) {
+        if (b == LINE_FEED || b == CARRIAGE_RETURN) {
             stream_out(crlf, 2);
         } else {
             stream_out(&b, 1);
         }
-        if (b >= 10 && b <= 13) {
+        if (b >= LINE_FEED && b <= CARRIAGE_RETURN) {
             con.stream_column = 1;
-        } else if (b == 9) {
+        } else if (b == TAB) {
             con.stream_column = static_cast<uint16_t>(((con.stream_column - 1) / 8 + 1) * 8 + 1);
         } else if (con.stream_column < 0xFFF0) {
             ++con.stream_column;
@@ -263,7 +307,7 @@ void write(Text text) {
 }
 
 void end_the_line() {
-    static const uint8_t cr = 13;
+    static const uint8_t cr = CARRIAGE_RETURN;
     write(text_of(&cr, 1));
 }
 
@@ -280,9 +324,7 @@ void fit(Text text) {
 void console_start(bool stdout_redirected) {
     con = Console{};
     uint8_t mode = read_display_size();
-    uint8_t row = 0, column = 0;
-    uint16_t shape = 0;
-    plat::get_cursor(con.page, &row, &column, &shape);
+    uint16_t shape = take_platform_cursor();
     con.started = true;
     con.attr = NORMAL;
     con.start_mode = mode;
@@ -296,13 +338,9 @@ void console_start(bool stdout_redirected) {
         con.column = 1;
         con.mode_pending = true;
         con.text_mode = con.columns <= 40 ? 1 : 3;
-    } else {
-        con.row = static_cast<uint8_t>(row + 1);
-        con.column = static_cast<uint8_t>(column < con.columns ? column + 1 : con.columns);
-        if (con.row >= con.rows) {
-            con.row = static_cast<uint8_t>(con.rows - 1);
-            con.scroll_pending = true;
-        }
+    } else if (con.row >= con.rows) {
+        con.row = static_cast<uint8_t>(con.rows - 1);
+        con.scroll_pending = true;
     }
     plat::set_cursor_shape(plat::CURSOR_HIDDEN);
 }
@@ -362,13 +400,10 @@ void console_after_child() {
     // A display still waiting for its text mode gets it at the first
     // operation, whatever the other program did.
     if (!con.started || con.mode_pending) return;
-    uint8_t mode = 0, columns = 0, page = 0;
-    plat::get_video_state(&mode, &columns, &page);
-    uint8_t rows = plat::get_rows();
+    Display d = query_display();
     con.scroll_pending = false;
     bool equipment_changed = plat::display_equipment() != con.equipment;
-    if (equipment_changed || mode != con.mode || (rows >= 2 ? rows : 25) != con.rows ||
-        (columns ? columns : 80) != con.columns) {
+    if (equipment_changed || d.mode != con.mode || d.rows != con.rows || d.columns != con.columns) {
         // Not the display the console set up: set it up again.
         uint8_t own_page = con.page;
         if (equipment_changed) plat::set_display_equipment(con.equipment);
@@ -383,11 +418,7 @@ void console_after_child() {
         con.column = 1;
         put_platform_cursor(1, 1);
     } else {
-        uint8_t row = 0, column = 0;
-        uint16_t shape = 0;
-        plat::get_cursor(con.page, &row, &column, &shape);
-        con.row = static_cast<uint8_t>(row + 1);
-        con.column = static_cast<uint8_t>(column < con.columns ? column + 1 : con.columns);
+        take_platform_cursor();
         con.platform_row = con.row;
         con.platform_column = con.column;
         if (con.row >= con.rows) {

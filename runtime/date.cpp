@@ -1,17 +1,9 @@
 // The system date service as the programs see it: the same on every platform.
 #include "platform/platform.h"
+#include "runtime/calendar.h"
 #include "runtime/runtime.h"
 
 namespace rt {
-
-namespace {
-bool leap(uint16_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-uint8_t days_in_month(uint16_t year, uint8_t month) {
-    static const uint8_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leap(year) ? 29 : days[month - 1];
-}
-}  // namespace
 
 // MS-DOS refuses these dates itself; some platforms and emulators accept
 // them (February 30, the year 2100), so they are refused here for all.

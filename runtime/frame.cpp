@@ -6,6 +6,7 @@
 // the platform's cursor, which the console output keeps just behind the last
 // run of characters it stored.
 #include "platform/platform.h"
+#include "runtime/environment.h"
 #include "runtime/internal.h"
 #include "runtime/messages.h"
 
@@ -157,32 +158,22 @@ void grow_memory(bool after_child) {
 
 // The floating-point support names itself when NO87 is set and not blank.
 void announce_no87() {
-    const char* entry = plat::environment();
-    if (!entry) return;
-    while (*entry) {
-        const char* e = entry;
-        if (e[0] == 'N' && e[1] == 'O' && e[2] == '8' && e[3] == '7' && e[4] == '=') {
-            const char* value = e + 5;
-            const char* p = value;
-            while (*p == ' ' || *p == '\t') ++p;
-            if (*p) {
-                // A value may be longer than one write can take (on Linux
-                // without limit): it goes out in pieces.
-                constexpr uint16_t PIECE = 0x4000;
-                uint16_t done = 0;
-                while (*value) {
-                    uint16_t length = 0;
-                    while (length < PIECE && value[length]) ++length;
-                    plat::write_file(1, value, length, &done);
-                    value += length;
-                }
-                plat::write_file(1, "\r\n", 2, &done);
-            }
-            return;
-        }
-        while (*entry) ++entry;
-        ++entry;
+    const char* value = environment_value("NO87=");
+    if (!value) return;
+    const char* p = value;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) return;
+    // A value may be longer than one write can take (on Linux without
+    // limit): it goes out in pieces.
+    constexpr uint16_t PIECE = 0x4000;
+    uint16_t done = 0;
+    while (*value) {
+        uint16_t length = 0;
+        while (length < PIECE && value[length]) ++length;
+        plat::write_file(1, value, length, &done);
+        value += length;
     }
+    plat::write_file(1, "\r\n", 2, &done);
 }
 
 }  // namespace
@@ -195,14 +186,7 @@ uint16_t dos_version() { return frame.version; }
 bool enhanced_keyboard() { return frame.enhanced_keyboard; }
 
 void before_child() {
-    if (frame.break_taken) {
-        frame.break_taken = false;
-        plat::set_break_check(frame.saved_break_check);
-    }
-    if (frame.handlers_taken) {
-        frame.handlers_taken = false;
-        plat::give_back_handlers();
-    }
+    give_back(false, true, true, false);
     uint16_t unused = 0;
     uint16_t error = plat::resize_memory(plat::paragraphs_in_use(), &unused);
     if (error != plat::ERR_NONE) {

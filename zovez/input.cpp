@@ -12,8 +12,6 @@ namespace rt {
 
 namespace {
 
-constexpr uint8_t INPUT_PAST_END = 62;
-
 line::Editor editor;
 
 // An error raised while the line is taken apart: the hook takes it and
@@ -48,7 +46,7 @@ RT_PUBLIC void input_field_bytes(Text prompt, uint8_t* bytes, uint16_t width) {
             line::hide_cursor(editor);
             if (ending == line::Ending::Broken) break_program();
             detail::enter(caller);
-            detail::raise(INPUT_PAST_END, 0);
+            detail::raise(detail::RTE_INPUT_PAST_END, 0);
             return;  // not reached: no hook is set
         }
         line::hide_cursor(editor);

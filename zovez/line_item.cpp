@@ -2,12 +2,12 @@
 #include "zovez/line_item.h"
 
 #include "runtime/internal.h"
+#include "runtime/messages.h"
 
 namespace rt::line {
 
 namespace {
 
-constexpr uint8_t OUT_OF_STRING_SPACE = 14;
 constexpr uint16_t STORE_SIZE = 255;
 
 uint8_t store[STORE_SIZE];
@@ -41,7 +41,7 @@ Taken take_item(const uint8_t* line, uint16_t length, Text* item) {
     uint16_t n = static_cast<uint16_t>(end - start);
     uint16_t room = item_room < STORE_SIZE ? item_room : STORE_SIZE;
     if (n > room) {
-        detail::raise(OUT_OF_STRING_SPACE, 0);
+        detail::raise(detail::RTE_OUT_OF_STRING_SPACE, 0);
         return Taken::Failed;
     }
     for (uint16_t k = 0; k < n; ++k) store[k] = line[start + k];

@@ -4,6 +4,7 @@
 #include "zovez/shell.h"
 
 #include "platform/platform.h"
+#include "runtime/environment.h"
 #include "runtime/internal.h"
 #include "runtime/messages.h"
 
@@ -36,19 +37,9 @@ void make_tail(Text command, Tail* tail) {
 // begins with "COMSPEC=", in capitals, else \COMMAND.COM on the current
 // drive.
 void interpreter_path(char* path, uint16_t size) {
-    static const char name[] = "COMSPEC=";
     static const char fallback[] = "\\COMMAND.COM";
-    const char* found = fallback;
-    for (const char* entry = plat::environment(); entry && *entry;) {
-        uint16_t i = 0;
-        while (i < 8 && entry[i] == name[i]) ++i;
-        if (i == 8) {
-            found = entry + 8;
-            break;
-        }
-        while (*entry) ++entry;
-        ++entry;
-    }
+    const char* found = detail::environment_value("COMSPEC=");
+    if (!found) found = fallback;
     uint16_t n = 0;
     while (found[n] && n + 1 < size) {
         path[n] = found[n];

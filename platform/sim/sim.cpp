@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/platform.h"
+#include "runtime/calendar.h"
 
 namespace sim {
 
@@ -84,30 +85,6 @@ void code_reference() {}
 
 }  // namespace
 
-const char* call_name(Call c) {
-    switch (c) {
-    case Call::Version: return "dos_version";
-    case Call::PlaceStack: return "place_stack";
-    case Call::BodyStack: return "body_stack_ok";
-    case Call::FloatingPoint: return "ready_floating_point";
-    case Call::ResizeMemory: return "resize_memory";
-    case Call::DeviceInfo: return "device_info";
-    case Call::CurrentDrive: return "current_drive";
-    case Call::CurrentDirectory: return "current_directory";
-    case Call::FreeSpace: return "free_space";
-    case Call::Create: return "create_new_file";
-    case Call::Open: return "open_file";
-    case Call::Close: return "close_file";
-    case Call::Seek: return "seek_file";
-    case Call::Read: return "read_file";
-    case Call::Write: return "write_file";
-    case Call::ExtendedError: return "extended_error";
-    case Call::SetDate: return "set_date";
-    case Call::GetDate: return "get_date";
-    }
-    return "?";
-}
-
 PC& pc() {
     if (!the_pc_ready) reset();
     return the_pc;
@@ -183,8 +160,7 @@ std::string screen_text() {
     return text;
 }
 
-uint16_t fault(Call call, const std::string& description) {
-    (void)call;
+uint16_t fault(const std::string& description) {
     PC& p = pc();
     ++p.fallible_calls;
     p.calls.push_back(description);
@@ -200,7 +176,7 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
     if (write) {
         const auto* bytes = static_cast<const uint8_t*>(buffer);
         if (handle == 1 || handle == 2) {
-            if (uint16_t e = fault(Call::Write, "write_file(" + std::to_string(handle) + ")")) {
+            if (uint16_t e = fault("write_file(" + std::to_string(handle) + ")")) {
                 *error = e;
                 return true;
             }
@@ -218,7 +194,7 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
         return true;
     }
     if (handle != 0) return true;  // nothing to read from the others
-    if (uint16_t e = fault(Call::Read, "read_file(0)")) {
+    if (uint16_t e = fault("read_file(0)")) {
         *error = e;
         return true;
     }
@@ -245,24 +221,23 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
 
 namespace plat {
 
-using sim::Call;
 using sim::fault;
 
 uint16_t dos_version() { return sim::pc().version; }
 
 bool place_stack() {
-    if (fault(Call::PlaceStack, "place_stack()")) return false;
+    if (fault("place_stack()")) return false;
     return sim::pc().stack_fits;
 }
 
 bool body_stack_ok() {
-    if (fault(Call::BodyStack, "body_stack_ok()")) return false;
+    if (fault("body_stack_ok()")) return false;
     return sim::pc().body_stack_fits;
 }
 
 bool ready_floating_point() {
     sim::pc().log.push_back("fp");
-    if (fault(Call::FloatingPoint, "ready_floating_point()")) return false;
+    if (fault("ready_floating_point()")) return false;
     return sim::pc().fp_ready;
 }
 
@@ -270,7 +245,7 @@ uint16_t resize_memory(uint16_t paragraphs, uint16_t* largest) {
     sim::PC& p = sim::pc();
     p.resize_requests.push_back(paragraphs);
     p.log.push_back("resize(" + std::to_string(paragraphs) + ")");
-    if (uint16_t e = fault(Call::ResizeMemory, "resize_memory(" + std::to_string(paragraphs) + ")"))
+    if (uint16_t e = fault("resize_memory(" + std::to_string(paragraphs) + ")"))
         return e;
     int request = ++sim::resize_count;
     uint16_t error = 0;
@@ -310,7 +285,7 @@ void give_back_handlers() {
 
 uint16_t device_info(uint16_t handle, uint16_t* info) {
     sim::PC& p = sim::pc();
-    if (uint16_t e = fault(Call::DeviceInfo, "device_info(" + std::to_string(handle) + ")")) return e;
+    if (uint16_t e = fault("device_info(" + std::to_string(handle) + ")")) return e;
     constexpr uint16_t CONSOLE = 0x80D3, A_FILE_ON_C = 0x0002;
     if (handle == 0) {
         *info = p.stdin_device ? p.stdin_device : p.stdin_redirected ? A_FILE_ON_C : CONSOLE;
@@ -497,10 +472,7 @@ void get_date(uint16_t* year, uint8_t* month, uint8_t* day) {
     *day = p.day;
     // After the N-th reading the clock passes midnight.
     if (++p.date_reads == p.midnight_after_reads) {
-        static const uint8_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        bool leap = (p.year % 4 == 0 && p.year % 100 != 0) || p.year % 400 == 0;
-        uint8_t last = p.month == 2 && leap ? 29 : days[(p.month + 11) % 12];
-        if (++p.day > last) {
+        if (++p.day > rt::days_in_month(p.year, p.month)) {
             p.day = 1;
             if (++p.month > 12) {
                 p.month = 1;
@@ -514,12 +486,10 @@ bool set_date(uint16_t year, uint8_t month, uint8_t day) {
     sim::PC& p = sim::pc();
     char text[16];
     snprintf(text, sizeof text, "%04u-%02u-%02u", year, month, day);
-    if (fault(Call::SetDate, std::string("set_date(") + text + ")")) return false;
+    if (fault(std::string("set_date(") + text + ")")) return false;
     if (p.refuse_set_date) return false;
-    static const uint8_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
-    if (day > (month == 2 && leap ? 29 : days[month - 1])) return false;
+    if (day > rt::days_in_month(year, month)) return false;
     p.year = year;
     p.month = month;
     p.day = day;

@@ -21,14 +21,6 @@ struct Exit {
     uint8_t code;
 };
 
-// Services that the fault injection can name.
-enum class Call : uint8_t {
-    Version, PlaceStack, BodyStack, FloatingPoint, ResizeMemory, DeviceInfo,
-    CurrentDrive, CurrentDirectory, FreeSpace, Create, Open, Close, Seek, Read, Write,
-    ExtendedError, SetDate, GetDate,
-};
-const char* call_name(Call c);
-
 struct Screen {
     int rows = 25;
     int columns = 80;
@@ -101,7 +93,7 @@ struct PC {
     int handler_givebacks = 0;
     bool machine_set_up = false;
 
-    // Clock
+    // Clock, always on a valid date (the passing of midnight counts on it)
     uint16_t year = 1994;
     uint8_t month = 3, day = 15;
     // After this many get_date calls the clock passes midnight to the next
@@ -169,7 +161,7 @@ std::string screen_text();
 
 // Used by the sim's services: counts a fallible call, logs it, and answers
 // the injected error when this is the call to fail (0 otherwise).
-uint16_t fault(Call call, const std::string& description);
+uint16_t fault(const std::string& description);
 
 // Handles 0 to 4 (standard input, output, error, auxiliary, printer), for
 // the file services' read_file and write_file: true when the handle was one

@@ -85,7 +85,6 @@ namespace plat {
 
 namespace {
 
-using sim::Call;
 using sim::fault;
 
 sim::Disk& disk() { return sim::pc().disk; }
@@ -154,12 +153,12 @@ uint16_t check_name(const sim::Place& p, sim::Drive** drive) {
 }  // namespace
 
 uint8_t current_drive() {
-    (void)fault(Call::CurrentDrive, "current_drive()");  // cannot fail
+    (void)fault("current_drive()");  // cannot fail
     return static_cast<uint8_t>(disk().current_drive - 'A');
 }
 
 uint16_t current_directory(uint8_t drive, char* buffer64) {
-    if (uint16_t e = fault(Call::CurrentDirectory, describe("current_directory", std::to_string(drive))))
+    if (uint16_t e = fault(describe("current_directory", std::to_string(drive))))
         return fail(e);
     sim::Drive* d = drive_of(drive);
     if (!d) return fail(ERR_INVALID_DRIVE);
@@ -169,7 +168,7 @@ uint16_t current_directory(uint8_t drive, char* buffer64) {
 }
 
 uint16_t free_space(uint8_t drive) {
-    if (uint16_t e = fault(Call::FreeSpace, describe("free_space", std::to_string(drive))))
+    if (uint16_t e = fault(describe("free_space", std::to_string(drive))))
         return fail(e);
     sim::Drive* d = drive_of(drive);
     if (!d) return fail(ERR_INVALID_DRIVE);
@@ -178,7 +177,7 @@ uint16_t free_space(uint8_t drive) {
 }
 
 uint16_t create_new_file(const char* name, uint16_t attributes, uint16_t* handle) {
-    if (uint16_t e = fault(Call::Create, describe("create_new_file", std::string(name) + "," +
+    if (uint16_t e = fault(describe("create_new_file", std::string(name) + "," +
                                                                         std::to_string(attributes))))
         return fail(e);
     sim::Disk& d = disk();
@@ -206,7 +205,7 @@ uint16_t create_new_file(const char* name, uint16_t attributes, uint16_t* handle
 }
 
 uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
-    if (uint16_t e = fault(Call::Open, describe("open_file", std::string(name) + "," +
+    if (uint16_t e = fault(describe("open_file", std::string(name) + "," +
                                                                 std::to_string(mode))))
         return fail(e);
     sim::Disk& d = disk();
@@ -225,7 +224,7 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
 }
 
 uint16_t close_file(uint16_t handle) {
-    uint16_t e = fault(Call::Close, describe("close_file", std::to_string(handle)));
+    uint16_t e = fault(describe("close_file", std::to_string(handle)));
     sim::Handle* h = handle_of(handle);
     if (!h) return fail(e ? e : static_cast<uint16_t>(ERR_INVALID_HANDLE));
     h->open = false;
@@ -236,7 +235,7 @@ uint16_t close_file(uint16_t handle) {
 }
 
 uint16_t seek_file(uint16_t handle, int32_t offset, uint8_t whence, uint32_t* position) {
-    if (uint16_t e = fault(Call::Seek, describe("seek_file", std::to_string(handle) + "," +
+    if (uint16_t e = fault(describe("seek_file", std::to_string(handle) + "," +
                                                                 std::to_string(offset) + "," +
                                                                 std::to_string(whence))))
         return fail(e);
@@ -257,7 +256,7 @@ uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done
     uint16_t error = 0;
     if (sim::console_io(handle, false, buffer, count, done, &error)) return error;
     *done = 0;
-    if (uint16_t e = fault(Call::Read, describe("read_file", std::to_string(handle) + "," +
+    if (uint16_t e = fault(describe("read_file", std::to_string(handle) + "," +
                                                                 std::to_string(count))))
         return fail(e);
     sim::Handle* h = handle_of(handle);
@@ -279,7 +278,7 @@ uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_
     uint16_t error = 0;
     if (sim::console_io(handle, true, const_cast<void*>(buffer), count, done, &error)) return error;
     *done = 0;
-    if (uint16_t e = fault(Call::Write, describe("write_file", std::to_string(handle) + "," +
+    if (uint16_t e = fault(describe("write_file", std::to_string(handle) + "," +
                                                                   std::to_string(count))))
         return fail(e);
     sim::Handle* h = handle_of(handle);
@@ -316,7 +315,7 @@ uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_
 }
 
 uint16_t extended_error() {
-    (void)fault(Call::ExtendedError, "extended_error()");  // cannot fail
+    (void)fault("extended_error()");  // cannot fail
     return disk().last_error;
 }
 

@@ -5,6 +5,10 @@
 # cases run side by side, then their screens (SCREEN.BIN: B800:0000, 4000
 # bytes, then the cursor column and row), files and exit codes are checked.
 #
+# Each case is one function below that starts its DOSBox and then checks
+# it: the script calls every case twice, first to start them all (start
+# ends the function there), then, when all have ended, to check them.
+#
 # Usage: dosbox-test.sh DOS_BUILD_DIR   (the folder with the .EXE and .elf)
 # Exit code 77 (skipped) when dosbox is not installed.
 set -uo pipefail
@@ -31,10 +35,15 @@ fail() { echo "FAIL $case: $*"; failures=$((failures + 1)); }
 RC=$'if errorlevel 255 echo 255 > C:\\RC255.TXT\nif errorlevel 1 if not errorlevel 255 echo 1 > C:\\RC1.TXT\nif not errorlevel 1 echo 0 > C:\\RC0.TXT'
 
 pids=()
+pass=start
 # start NAME AUTOEXEC_LINES [SETUP] [CONF]: a folder with the programs
 # (SETUP, a shell command, runs in it first), then one DOSBox; CONF holds
-# further configuration lines.
+# further configuration lines. A case function calls it as "start ... ||
+# return": in the start pass it answers 1 and the function ends; in the
+# check pass it only names the case and answers 0, and the checks run.
 start() {
+  case=$1
+  [ "$pass" = check ] && return 0
   local name=$1 lines=$2 dir=$work/$1
   mkdir -p "$dir/c"
   cp "$dos"/*.EXE "$dir/c/"
@@ -56,6 +65,7 @@ EOF
      timeout -s KILL 30 dosbox -conf dosbox.conf -noconsole -exit >dosbox.log 2>&1
    echo $? >timeout.rc) &
   pids+=($!)
+  return 1
 }
 
 # ---- reading the results -----------------------------------------------------
@@ -134,68 +144,328 @@ code_segment() { row 1 | sed -n 's/^CS=\([0-9A-F]\{4\}\)$/\1/p'; }
 
 # ---- the cases ---------------------------------------------------------------
 
+cases=()  # the case functions (case_NAME), with their arguments, in order
+E=$'\x82' A=$'\x85'
+# Where the test body's own code lies, for the addresses of its reports.
+low=$(symbol DOSTEST __body_text_start)
+high=$(symbol DOSTEST __body_text_end)
+
+# OUT.TXT of a DOSTEST case: its "CS=xxxx" row, then BETWEEN, then a report
+# of MESSAGE ending in CR LF, placed between $low and $high.
+expect_out_report() {
+  local out report
+  out=$(cat "$(c OUT.TXT)"; echo .)
+  report=${out#CS=????$1}
+  expect_eq "output ending" "${report: -3}" $'\r\n.'
+  expect_report "${report%$'\r\n.'}" "$2" "DOSTEST " "$(head -c7 "$(c OUT.TXT)" | cut -c4-)" "$low" "$high"
+}
+
 # The DOS test body (module "DOSTEST "): rows, reports, traps, scrolling,
 # environment, redirection.
-start rows $'DOSTEST R\n$RC\nSCRDUMP'
-start rows_out $'DOSTEST R > OUT.TXT\n$RC'
-start error $'KEYLATER\nDOSTEST E\n$RC\nSCRDUMP'
-start error_out $'DOSTEST E > OUT.TXT\n$RC\nSCRDUMP'
-start error_in $'DOSTEST E < IN.TXT\n$RC\nSCRDUMP' 'echo x > IN.TXT'
-start divide $'VECTORS BEFORE.BIN\nKEYLATER\nDOSTEST D\n$RC\nSCRDUMP\nVECTORS AFTER.BIN'
-start overflow $'KEYLATER\nDOSTEST O\n$RC\nSCRDUMP'
+case_rows() {
+  start rows $'DOSTEST R\n$RC\nSCRDUMP' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  cs=$(code_segment)
+  [ -n "$cs" ] || fail "no code segment row: $(printf '%q' "$(row 1)")"
+  expect_rows 2 "Premi"$'\x8a'"re ligne: caf$E $A midi" "" $'Troisi\x8ame ligne' "sans fin de ligne" ""
+  expect_eq cursor "$(cursor)" "5,18"
+  expect_eq "attributes" "$(odd_attributes)" ""
+}
+cases+=(case_rows)
+
+case_rows_out() {
+  start rows_out $'DOSTEST R > OUT.TXT\n$RC' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  out=$(cat "$(c OUT.TXT)")
+  expect_eq "output" "${out#CS=????$'\r\n'}" "Premi"$'\x8a'"re ligne: caf$E $A midi"$'\r\n\r\nTroisi\x8ame ligne\r\nsans fin de ligne'
+}
+cases+=(case_rows_out)
+
+# A report, a blank row, the key prompt; after the key the cursor stands
+# below the prompt's empty row.
+case_error() {
+  start error $'KEYLATER\nDOSTEST E\n$RC\nSCRDUMP' || return
+  expect_eq "exit code" "$(exit_code)" 255
+  cs=$(code_segment)
+  expect_rows 2 "before the error"
+  expect_report "$(row 3)" "Unprintable error" "DOSTEST " "$cs" "$low" "$high"
+  expect_rows 4 "" "Hit any key to return to system" "" ""
+  expect_eq cursor "$(cursor)" "7,1"
+}
+cases+=(case_error)
+
+# Redirected output: the report follows the output on it, no key prompt.
+case_error_out() {
+  start error_out $'DOSTEST E > OUT.TXT\n$RC\nSCRDUMP' || return
+  expect_eq "exit code" "$(exit_code)" 255
+  expect_out_report $'\r\nbefore the error\r\n\r\n' "Unprintable error"
+  expect_rows 1 "" ""
+}
+cases+=(case_error_out)
+
+# Redirected input: the report on the screen, no key prompt.
+case_error_in() {
+  start error_in $'DOSTEST E < IN.TXT\n$RC\nSCRDUMP' 'echo x > IN.TXT' || return
+  expect_eq "exit code" "$(exit_code)" 255
+  cs=$(code_segment)
+  expect_report "$(row 3)" "Unprintable error" "DOSTEST " "$cs" "$low" "$high"
+  expect_rows 4 "" ""
+  expect_eq cursor "$(cursor)" "5,1"
+}
+cases+=(case_error_in)
+
+# The divide error reports the DIV's own address; the vectors are as before.
+case_divide() {
+  start divide $'VECTORS BEFORE.BIN\nKEYLATER\nDOSTEST D\n$RC\nSCRDUMP\nVECTORS AFTER.BIN' || return
+  expect_eq "exit code" "$(exit_code)" 255
+  cs=$(code_segment)
+  at=$(symbol DOSTEST dostest_divide)
+  expect_report "$(row 2)" "Division by zero" "DOSTEST " "$cs" "$at" "$((at + 1))"
+  expect_rows 3 "" "Hit any key to return to system"
+  cmp -s "$(c BEFORE.BIN)" "$(c AFTER.BIN)" || fail "interrupt vectors not given back"
+}
+cases+=(case_divide)
+
+case_overflow() {
+  start overflow $'KEYLATER\nDOSTEST O\n$RC\nSCRDUMP' || return
+  expect_eq "exit code" "$(exit_code)" 255
+  at=$(symbol DOSTEST dostest_into)
+  expect_report "$(row 2)" "Overflow" "DOSTEST " "$(code_segment)" "$at" "$((at + 1))"
+}
+cases+=(case_overflow)
+
 # An end that bypasses the frame (as DOS ends a program after an abort).
-start abort $'VECTORS BEFORE.BIN\nDOSTEST A\n$RC\nVECTORS AFTER.BIN\nDOSTEST R > OUT.TXT'
-start scroll $'DOSTEST S\n$RC\nSCRDUMP'
+case_abort() {
+  start abort $'VECTORS BEFORE.BIN\nDOSTEST A\n$RC\nVECTORS AFTER.BIN\nDOSTEST R > OUT.TXT' || return
+  expect_eq "exit code" "$(exit_code)" 1
+  cmp -s "$(c BEFORE.BIN)" "$(c AFTER.BIN)" || fail "interrupt vectors not given back"
+  expect_eq "a program run after it" "$(head -c 3 "$(c OUT.TXT)")" "CS="
+}
+cases+=(case_abort)
+
+# 31 rows through a 24-row window: rows 8 to 31 end up on rows 1 to 23 and
+# the last window row is blank; the bottom row keeps its own content.
+case_scroll() {
+  start scroll $'DOSTEST S\n$RC\nSCRDUMP' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  for r in 1 12 23; do expect_eq "row $r" "$(row $r)" "$(printf 'line %02d\x82' $((r + 7)))"; done
+  expect_rows 24 "" "BOTTOM"
+  expect_eq cursor "$(cursor)" "24,1"
+}
+cases+=(case_scroll)
+
 # A colour graphics adapter: no EGA to tell the rows, cells stored during
 # the retrace.
-start cga $'DOSTEST S\n$RC\nSCRDUMP' : $'[dosbox]\nmachine=cga'
-start single $'DOSTEST F\n$RC\nSCRDUMP'
+case_cga() {
+  start cga $'DOSTEST S\n$RC\nSCRDUMP' : $'[dosbox]\nmachine=cga' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_eq "row 1" "$(row 1)" "line 08"$'\x82'
+  expect_rows 23 "line 30"$'\x82' "" "BOTTOM"
+  expect_eq "attributes" "$(odd_attributes)" ""
+}
+cases+=(case_cga)
+
+case_single() {
+  start single $'DOSTEST F\n$RC\nSCRDUMP' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_rows 2 "single: 1996"
+}
+cases+=(case_single)
+
 # A relative name: current drive and directory; a file that is there keeps
 # its other bytes, one that is not is created.
-start files $'cd OLD\n..\\DOSTEST W > OUT.TXT\n$RC\ncd \\NEW\n..\\DOSTEST W > OUT.TXT' \
-  'mkdir OLD NEW && printf abcdefgh > OLD/DOSTEST.TXT'
-start environment $'set DOSTESTVAR=bonjour \x82t\x82\nDOSTEST V\n$RC\nSCRDUMP'
+case_files() {
+  start files $'cd OLD\n..\\DOSTEST W > OUT.TXT\n$RC\ncd \\NEW\n..\\DOSTEST W > OUT.TXT' \
+    'mkdir OLD NEW && printf abcdefgh > OLD/DOSTEST.TXT' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_file OLD/DOSTEST.TXT "1996efgh"
+  expect_file NEW/DOSTEST.TXT "1996"
+}
+cases+=(case_files)
+
+case_environment() {
+  start environment $'set DOSTESTVAR=bonjour \x82t\x82\nDOSTEST V\n$RC\nSCRDUMP' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_rows 2 "bonjour ${E}t$E"
+}
+cases+=(case_environment)
+
 # Start-up failures: DOS 1 (back at once, nothing written), DOS 2.05
 # (R6004), a memory block too small for the stack (R6000), and as a check of
 # the squeeze, a block that is just big enough.
-start dos1 $'ver set 1 0\nDOSTEST R > OUT.TXT\n$RC'
-start dos2 $'ver set 2 5\nDOSTEST R > OUT.TXT\n$RC'
-bss_end=$(symbol DOSTEST __bss_end)
-start stack_small "SQUEEZE $((bss_end + 0x900)) DOSTEST.EXE R > OUT.TXT"$'\n$RC'
-start stack_enough "SQUEEZE $((bss_end + 0x1800)) DOSTEST.EXE R > OUT.TXT"$'\n$RC'
+case_dos1() {
+  start dos1 $'ver set 1 0\nDOSTEST R > OUT.TXT\n$RC' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_file OUT.TXT ""
+}
+cases+=(case_dos1)
 
-# A command through the command interpreter (DOSBox's Z:\COMMAND.COM): a
-# batch file that saves the vectors and the screen while it runs, a command
-# that writes a row, a batch file that scrolls the whole screen, and an
-# interpreter that is not there (report of error 5).
-start shell $'VECTORS BEFORE.BIN\nDOSTEST C DURING\n$RC\nSCRDUMP' \
-  "printf '@VECTORS DURING.BIN\\r\\n@SCRDUMP MID.BIN\\r\\n' > DURING.BAT"
-start shell_echo $'DOSTEST C ECHO bonjour\n$RC\nSCRDUMP'
-start shell_bottom $'DOSTEST C MANY\n$RC\nSCRDUMP' \
-  '{ printf "@echo off\r\n"; for i in $(seq -w 1 30); do printf "echo line %s\r\n" $i; done; } > MANY.BAT'
-start shell_missing $'set COMSPEC=C:\\NONE.COM\nKEYLATER\nDOSTEST C ECHO x\n$RC\nSCRDUMP'
-start shell_missing_out $'set COMSPEC=C:\\NONE.COM\nDOSTEST C ECHO x > OUT.TXT\n$RC'
+case_dos2() {
+  start dos2 $'ver set 2 5\nDOSTEST R > OUT.TXT\n$RC' || return
+  expect_eq "exit code" "$(exit_code)" 255
+  expect_file OUT.TXT $'\r\nrun-time error R6004\r\n- DOS 2.10 or later required'
+}
+cases+=(case_dos2)
+
+case_stack_small() {
+  start stack_small "SQUEEZE $(($(symbol DOSTEST __bss_end) + 0x900)) DOSTEST.EXE R > OUT.TXT"$'\n$RC' || return
+  expect_eq "exit code" "$(exit_code)" 255
+  expect_file OUT.TXT $'\r\nrun-time error R6000\r\n- stack overflow\r\n'
+}
+cases+=(case_stack_small)
+
+case_stack_enough() {
+  start stack_enough "SQUEEZE $(($(symbol DOSTEST __bss_end) + 0x1800)) DOSTEST.EXE R > OUT.TXT"$'\n$RC' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  grep -q "sans fin de ligne" "$(c OUT.TXT)" || fail "the program did not run"
+}
+cases+=(case_stack_enough)
+
+# A command through the command interpreter (DOSBox's Z:\COMMAND.COM).
+# A batch file saves the vectors and the screen while it runs: during the
+# command the handlers found at start are in place and the cursor stands
+# where the next row goes; afterwards the program goes on where the
+# interpreter left the cursor.
+case_shell() {
+  start shell $'VECTORS BEFORE.BIN\nDOSTEST C DURING\n$RC\nSCRDUMP' \
+    "printf '@VECTORS DURING.BIN\\r\\n@SCRDUMP MID.BIN\\r\\n' > DURING.BAT" || return
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_rows 2 "after the command" ""
+  expect_eq cursor "$(cursor)" "3,1"
+  expect_eq "row 2 during the command" "$(row 2 MID.BIN)" ""
+  expect_eq "cursor during the command" "$(cursor MID.BIN)" "2,1"
+  cmp -s "$(c BEFORE.BIN)" "$(c DURING.BIN)" || fail "interrupt vectors not given back during the command"
+}
+cases+=(case_shell)
+
+# A command that writes a row.
+case_shell_echo() {
+  start shell_echo $'DOSTEST C ECHO bonjour\n$RC\nSCRDUMP' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_rows 2 "bonjour" "after the command" ""
+  expect_eq cursor "$(cursor)" "4,1"
+}
+cases+=(case_shell_echo)
+
+# A batch file that scrolls the whole screen: the interpreter leaves the
+# cursor on the bottom row, a line end scrolls the window, then the row is
+# written and ends at the window's last row.
+case_shell_bottom() {
+  start shell_bottom $'DOSTEST C MANY\n$RC\nSCRDUMP' \
+    '{ printf "@echo off\r\n"; for i in $(seq -w 1 30); do printf "echo line %s\r\n" $i; done; } > MANY.BAT' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  expect_rows 1 "line 09"
+  expect_rows 22 "line 30" "after the command" "" ""
+  expect_eq cursor "$(cursor)" "24,1"
+}
+cases+=(case_shell_bottom)
+
+# An interpreter that is not there: a report of error 5.
+case_shell_missing() {
+  start shell_missing $'set COMSPEC=C:\\NONE.COM\nKEYLATER\nDOSTEST C ECHO x\n$RC\nSCRDUMP' || return
+  expect_eq "exit code" "$(exit_code)" 255
+  expect_rows 2 ""
+  expect_report "$(row 3)" "Illegal function call" "DOSTEST " "$(code_segment)" "$low" "$high"
+  expect_rows 4 "" "Hit any key to return to system" ""
+  expect_eq cursor "$(cursor)" "6,1"
+}
+cases+=(case_shell_missing)
+
+case_shell_missing_out() {
+  start shell_missing_out $'set COMSPEC=C:\\NONE.COM\nDOSTEST C ECHO x > OUT.TXT\n$RC' || return
+  expect_eq "exit code" "$(exit_code)" 255
+  expect_out_report $'\r\n\r\n' "Illegal function call"
+}
+cases+=(case_shell_missing_out)
 
 # The date program.
-E=$'\x82' A=$'\x85'
 if ((have_quorvel)); then
+  qlow=$(symbol QUORVEL __body_text_start)
+  qhigh=$(symbol QUORVEL __body_text_end)
+  # Its rows; the credits row (CREDITS) is taken from q_example_out's run,
+  # which is checked before every other case that shows it.
+  banner=("" "" "--=={ Quorvel ${QUORVEL_VERSION:?the release} }==--" "" CREDITS ""
+          "Les dates indiqu${E}es dans ce programme sont sous la forme mm-jj-aaaa" "")
+  before="Date indiqu${E}e par votre ordinateur:  "
+  after="La date corrig${E}e est:  "
+  advice=("" "Si l'ann${E}e est incorrecte, ex${E}cutez le programme ZOVEZ.EXE"
+          "Pour corriger le jour et le mois, il suffit de taper DATE $A l'invite MS-DOS" "" "")
   year_file() { echo "mkdir QUORVEL && printf '%b' '$1' > QUORVEL/ZOVEZ.TXT"; }
+
   # ZOVEZ.TXT holds "1996" CR LF; the clock says 03-15-1994.
-  start q_example $'DATEHLP 03-15-1994\nQUORVEL\n$RC\nSCRDUMP\nDATEHLP > AFTER.TXT' "$(year_file '1996\r\n')"
-  start q_example_out $'DATEHLP 03-15-1994\nQUORVEL > OUT.TXT\n$RC\nDATEHLP > AFTER.TXT' "$(year_file '1996\r\n')"
+  case_q_example_out() {
+    start q_example_out $'DATEHLP 03-15-1994\nQUORVEL > OUT.TXT\n$RC\nDATEHLP > AFTER.TXT' "$(year_file '1996\r\n')" || return
+    expect_eq "exit code" "$(exit_code)" 0
+    credits=$(sed -n 5p "$(c OUT.TXT)" | tr -d '\r')
+    [ -n "$credits" ] || fail "no credits line"
+    banner[4]=$credits
+    printf -v want '%s\r\n' "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}"
+    expect_file OUT.TXT "$want"
+    expect_file AFTER.TXT $'03-15-1996\r\n'
+  }
+  cases+=(case_q_example_out)
+
+  case_q_example() {
+    start q_example $'DATEHLP 03-15-1994\nQUORVEL\n$RC\nSCRDUMP\nDATEHLP > AFTER.TXT' "$(year_file '1996\r\n')" || return
+    expect_eq "exit code" "$(exit_code)" 0
+    expect_rows 1 "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}" ""
+    expect_eq cursor "$(cursor)" "16,1"
+    expect_file AFTER.TXT $'03-15-1996\r\n'
+  }
+  cases+=(case_q_example)
+
   # No C:\QUORVEL: "Path not found" and the key prompt; the segment the
   # report shows is the one DOSTEST finds in the same place.
-  start q_nodir $'DATEHLP 03-15-1994\nKEYLATER\nDOSTEST R > CS.TXT\nQUORVEL\n$RC\nSCRDUMP\nDATEHLP > AFTER.TXT'
-  start q_nodir_out $'QUORVEL > OUT.TXT\n$RC'
-  start q_nofile $'KEYLATER\nQUORVEL\n$RC\nSCRDUMP' 'mkdir QUORVEL'
-  # Year files that cannot be used, and a leap day: date, file, date after.
-  year_cases=("03-15-1994 96 03-15-1994" "03-15-1994 2100 03-15-1994"
-              "02-29-1996 1997 02-29-1996" "02-29-1996 2000 02-29-2000"
-              "03-15-1994 1979 03-15-1994")
-  for i in "${!year_cases[@]}"; do
-    read -r before content after <<<"${year_cases[$i]}"
-    start "q_year$i" "DATEHLP $before"$'\nQUORVEL > OUT.TXT\n$RC\nDATEHLP > AFTER.TXT' "$(year_file "$content")"
-  done
+  case_q_nodir() {
+    start q_nodir $'DATEHLP 03-15-1994\nKEYLATER\nDOSTEST R > CS.TXT\nQUORVEL\n$RC\nSCRDUMP\nDATEHLP > AFTER.TXT' || return
+    expect_eq "exit code" "$(exit_code)" 255
+    cs=$(head -c7 "$(c CS.TXT)" | cut -c4-)
+    expect_rows 1 "${banner[@]}" "${before}03-15-1994"
+    expect_report "$(row 10)" "Path not found" "QUORVEL " "$cs" "$qlow" "$qhigh"
+    expect_rows 11 "" "Hit any key to return to system" "" ""
+    expect_eq cursor "$(cursor)" "14,1"
+    expect_file AFTER.TXT $'03-15-1994\r\n'
+    [ -e "$(c QUORVEL)" ] && fail "C:\\QUORVEL was created"
+  }
+  cases+=(case_q_nodir)
+
+  case_q_nodir_out() {
+    start q_nodir_out $'QUORVEL > OUT.TXT\n$RC' || return
+    expect_eq "exit code" "$(exit_code)" 255
+    last=$(tail -n1 "$(c OUT.TXT)" | tr -d '\r')
+    expect_report "$last" "Path not found" "QUORVEL " "$(tail -n1 "$(c OUT.TXT)" | sed 's/.* \(....\):.*/\1/')" "$qlow" "$qhigh"
+    grep -q "Hit any key" "$(c OUT.TXT)" && fail "key prompt with redirected output"
+  }
+  cases+=(case_q_nodir_out)
+
+  case_q_nofile() {
+    start q_nofile $'KEYLATER\nQUORVEL\n$RC\nSCRDUMP' 'mkdir QUORVEL' || return
+    expect_eq "exit code" "$(exit_code)" 255
+    report=$(row 10)
+    expect_report "$report" "Illegal function call" "QUORVEL " "${report:(-9):4}" "$qlow" "$qhigh"
+    expect_rows 12 "Hit any key to return to system"
+    [ -f "$(c QUORVEL/ZOVEZ.TXT)" ] && [ ! -s "$(c QUORVEL/ZOVEZ.TXT)" ] ||
+      fail "no empty ZOVEZ.TXT created"
+  }
+  cases+=(case_q_nofile)
+
+  # q_year N BEFORE CONTENT AFTER: year files that cannot be used, and a
+  # leap day: the date before, the file, the date after.
+  case_q_year() {
+    local before_date=$2 content=$3 after_date=$4
+    start "q_year$1" "DATEHLP $before_date"$'\nQUORVEL > OUT.TXT\n$RC\nDATEHLP > AFTER.TXT' "$(year_file "$content")" || return
+    expect_file AFTER.TXT "$after_date"$'\r\n'
+    last=$(tail -n1 "$(c OUT.TXT)" | tr -d '\r')
+    if [ "$before_date" = "$after_date" ]; then
+      expect_eq "exit code" "$(exit_code)" 255
+      expect_report "$last" "Illegal function call" "QUORVEL " "${last:(-9):4}" "$qlow" "$qhigh"
+    else
+      expect_eq "exit code" "$(exit_code)" 0
+    fi
+  }
+  cases+=("case_q_year 0 03-15-1994 96 03-15-1994" "case_q_year 1 03-15-1994 2100 03-15-1994"
+          "case_q_year 2 02-29-1996 1997 02-29-1996" "case_q_year 3 02-29-1996 2000 02-29-2000"
+          "case_q_year 4 03-15-1994 1979 03-15-1994")
 fi
 
 # The year entry program and the whole system: C:\QUORVEL holds ZOVEZ.EXE
@@ -203,6 +473,16 @@ fi
 # 15 March 1994 and has DOSBox's Z:\COMMAND.COM run "Quorvel" from it.
 if ((have_zovez)); then
   in_quorvel="mkdir QUORVEL && mv ZOVEZ.EXE QUORVEL.EXE QUORVEL/"
+  question="En quelle ann${E}e sommes-nous? "
+  # Where the body goes on after asking: the location of a report of the
+  # line input.
+  asked=$(after_call ZOVEZ input_field_bytes)
+  # The date program's lines on a redirected output (once the credits are
+  # known).
+  set_quorvel_out() {
+    printf -v quorvel_out '%s\r\n' "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}"
+  }
+
   # zovez_keys NAME KEYS [LINES]: the keys typed ahead (KEYS' syntax), LINES
   # right before ZOVEZ; then the screen and the date afterwards.
   zovez_keys() {
@@ -215,30 +495,134 @@ if ((have_zovez)); then
     start "$1" $'DATEHLP 03-15-1994\ncd QUORVEL\n'"${4:+$4$'\n'}"$'ZOVEZ < IN.TXT '"${3-> OUT.TXT}"$'\n$RC\ncd \\\nSCRDUMP\nDATEHLP > AFTER.TXT' \
       "$in_quorvel && printf '%b' '$2' > QUORVEL/IN.TXT"
   }
-  zovez_keys z_whole '1996~'
+
+  # The whole system: the year written, the date program's screen with the
+  # new date, the cursor below it, the clock changed.
+  case_z_whole() {
+    zovez_keys z_whole '1996~' || return
+    expect_eq "exit code" "$(exit_code)" 0
+    expect_file QUORVEL/ZOVEZ.TXT 1996
+    expect_rows 1 "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}" ""
+    expect_eq cursor "$(cursor)" "16,1"
+    expect_file AFTER.TXT $'03-15-1996\r\n'
+  }
+  cases+=(case_z_whole)
+
+  # z_typed NAME KEYS [LINES]: keys that end with 1996 written and the date
+  # corrected.
+  case_z_typed() {
+    zovez_keys "$@" || return
+    expect_eq "exit code" "$(exit_code)" 0
+    expect_file QUORVEL/ZOVEZ.TXT 1996
+    expect_rows 10 "${after}03-15-1996"
+    expect_file AFTER.TXT $'03-15-1996\r\n'
+  }
   # Four characters that are not all digits, then a second item: asked
   # again each time, the last answer written.
-  zovez_keys z_reask '202~1996,~1996~'
-  # The same on the screen, stopped by Ctrl-C while the third answer is
-  # awaited (the key prompt gets Enter from KEYLATER).
-  zovez_keys z_reask_screen '202~1996,~{2E03}' '..\KEYLATER'
+  cases+=("case_z_typed z_reask 202~1996,~1996~")
   # "1x99y6", Left, cursor-block Left, cursor-block Del, Left, Left,
   # Backspace: 1996 only when each key acts in its place (a line that is
   # refused is asked again and the Ctrl-C behind it ends the program).
-  zovez_keys z_edit '1x99y6{4B00}{4BE0}{53E0}{4B00}{4BE0}{0E08}~{2E03}' '..\KEYLATER'
-  zovez_input z_out '  1996\r'
-  zovez_input z_reask_out '202\r1996,\r1996\r'
-  # The input ends inside the line; DOSTEST run in the same place shows the
-  # segment that the report names.
-  zovez_input z_eof_out '1996' '> OUT.TXT' '..\DOSTEST R > CS.TXT'
-  zovez_input z_eof '1996' '' '..\DOSTEST R > CS.TXT'
-  # A break key in redirected input: Ctrl-C (03h), Ctrl-Break (two 00h
-  # bytes), and NUL, which answers every read with a 00h byte.
-  zovez_input z_break_in 'ab\003' ''
-  zovez_input z_ctrlbreak_in 'ab\0\0'
-  start z_break_nul $'cd QUORVEL\nZOVEZ < NUL\n$RC\ncd \\\nSCRDUMP' "$in_quorvel"
+  cases+=("case_z_typed z_edit 1x99y6{4B00}{4BE0}{53E0}{4B00}{4BE0}{0E08}~{2E03} ..\\KEYLATER")
+
+  # The same as z_reask on the screen, stopped by Ctrl-C while the third
+  # answer is awaited (the key prompt gets Enter from KEYLATER): "202" was
+  # cleared off with its screen; "1996," stays above "Redo from start";
+  # Ctrl-C ends the program with no year written and no date set.
+  case_z_reask_screen() {
+    zovez_keys z_reask_screen '202~1996,~{2E03}' '..\KEYLATER' || return
+    expect_eq "exit code" "$(exit_code)" 0
+    expect_rows 1 "" "${question}1996," "" "Redo from start" "${question}*Break*" \
+      "Hit any key to return to system" "" ""
+    expect_eq cursor "$(cursor)" "7,1"
+    [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
+    expect_file AFTER.TXT $'03-15-1994\r\n'
+  }
+  cases+=(case_z_reask_screen)
+
+  # Redirected: the question, the line as read (its blanks kept) and the
+  # date program's lines, in order on the same output.
+  case_z_out() {
+    zovez_input z_out '  1996\r' || return
+    set_quorvel_out
+    expect_eq "exit code" "$(exit_code)" 0
+    expect_file QUORVEL/OUT.TXT $'\r\n'"${question}  1996"$'\r\n'"$quorvel_out"
+    expect_file QUORVEL/ZOVEZ.TXT 1996
+    expect_file AFTER.TXT $'03-15-1996\r\n'
+  }
+  cases+=(case_z_out)
+
+  case_z_reask_out() {
+    zovez_input z_reask_out '202\r1996,\r1996\r' || return
+    set_quorvel_out
+    expect_eq "exit code" "$(exit_code)" 0
+    expect_file QUORVEL/OUT.TXT $'\r\n'"${question}202"$'\r\n\r\n'"${question}1996,"$'\r\n\r\nRedo from start\r\n'"${question}1996"$'\r\n'"$quorvel_out"
+    expect_file QUORVEL/ZOVEZ.TXT 1996
+  }
+  cases+=(case_z_reask_out)
+
+  # The input ends inside the line: error 62 after the question, no year
+  # file, no date program. DOSTEST run in the same place shows the segment
+  # that the report names.
+  case_z_eof_out() {
+    zovez_input z_eof_out '1996' '> OUT.TXT' '..\DOSTEST R > CS.TXT' || return
+    expect_eq "exit code" "$(exit_code)" 255
+    out=$(cat "$(c QUORVEL/OUT.TXT)"; echo .)
+    report=${out#$'\r\n'"$question"$'\r\n'}
+    expect_eq "output ending" "${report: -3}" $'\r\n.'
+    report=${report%$'\r\n.'}
+    expect_report "$report" "Input past end of file" "VUVO    " "$(head -c7 "$(c QUORVEL/CS.TXT)" | cut -c4-)" "$asked" "$((asked + 1))"
+    [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
+    expect_file AFTER.TXT $'03-15-1994\r\n'
+  }
+  cases+=(case_z_eof_out)
+
+  # The same with the screen as output: the bytes read are shown as typed,
+  # the report under them, no key prompt.
+  case_z_eof() {
+    zovez_input z_eof '1996' '' '..\DOSTEST R > CS.TXT' || return
+    expect_eq "exit code" "$(exit_code)" 255
+    expect_rows 1 "" "${question}1996"
+    report=$(row 3)
+    expect_report "$report" "Input past end of file" "VUVO    " "$(head -c7 "$(c QUORVEL/CS.TXT)" | cut -c4-)" "$asked" "$((asked + 1))"
+    expect_rows 4 "" ""
+    expect_eq cursor "$(cursor)" "4,1"
+    [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
+  }
+  cases+=(case_z_eof)
+
+  # A break key in redirected input ends the program at once: "*Break*"
+  # behind what was read, exit code 0, no key prompt, no year file. Ctrl-C
+  # (03h), Ctrl-Break (two 00h bytes), and NUL, which answers every read
+  # with a 00h byte.
+  case_z_break_in() {
+    zovez_input z_break_in 'ab\003' '' || return
+    expect_eq "exit code" "$(exit_code)" 0
+    expect_rows 1 "" "${question}ab*Break*" ""
+    [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
+  }
+  cases+=(case_z_break_in)
+
+  case_z_break_nul() {
+    start z_break_nul $'cd QUORVEL\nZOVEZ < NUL\n$RC\ncd \\\nSCRDUMP' "$in_quorvel" || return
+    expect_eq "exit code" "$(exit_code)" 0
+    expect_rows 1 "" "${question}*Break*" ""
+    [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
+  }
+  cases+=(case_z_break_nul)
+
+  case_z_ctrlbreak_in() {
+    zovez_input z_ctrlbreak_in 'ab\0\0' || return
+    expect_eq "exit code" "$(exit_code)" 0
+    expect_file QUORVEL/OUT.TXT $'\r\n'"${question}*Break*"
+    [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
+  }
+  cases+=(case_z_ctrlbreak_in)
 fi
 
+# ---- the two passes ------------------------------------------------------------
+
+for each in "${cases[@]}"; do $each; done
 wait "${pids[@]}"
 echo "${#pids[@]} DOSBox cases ran"
 for dir in "$work"/*/; do
@@ -246,306 +630,16 @@ for dir in "$work"/*/; do
   [ "$(cat "$dir/timeout.rc")" = 0 ] || fail "DOSBox did not end (timeout)"
 done
 
-# ---- the checks --------------------------------------------------------------
-
-low=$(symbol DOSTEST __body_text_start)
-high=$(symbol DOSTEST __body_text_end)
-
-case=rows
-expect_eq "exit code" "$(exit_code)" 0
-cs=$(code_segment)
-[ -n "$cs" ] || fail "no code segment row: $(printf '%q' "$(row 1)")"
-expect_rows 2 "Premi"$'\x8a'"re ligne: caf$E $A midi" "" $'Troisi\x8ame ligne' "sans fin de ligne" ""
-expect_eq cursor "$(cursor)" "5,18"
-expect_eq "attributes" "$(odd_attributes)" ""
-
-case=rows_out
-expect_eq "exit code" "$(exit_code)" 0
-out=$(cat "$(c OUT.TXT)")
-expect_eq "output" "${out#CS=????$'\r\n'}" "Premi"$'\x8a'"re ligne: caf$E $A midi"$'\r\n\r\nTroisi\x8ame ligne\r\nsans fin de ligne'
-
-# A report, a blank row, the key prompt; after the key the cursor stands
-# below the prompt's empty row.
-case=error
-expect_eq "exit code" "$(exit_code)" 255
-cs=$(code_segment)
-expect_rows 2 "before the error"
-expect_report "$(row 3)" "Unprintable error" "DOSTEST " "$cs" "$low" "$high"
-expect_rows 4 "" "Hit any key to return to system" "" ""
-expect_eq cursor "$(cursor)" "7,1"
-
-# OUT.TXT of a DOSTEST case: its "CS=xxxx" row, then BETWEEN, then a report
-# of MESSAGE ending in CR LF, placed between $low and $high.
-expect_out_report() {
-  local out report
-  out=$(cat "$(c OUT.TXT)"; echo .)
-  report=${out#CS=????$1}
-  expect_eq "output ending" "${report: -3}" $'\r\n.'
-  expect_report "${report%$'\r\n.'}" "$2" "DOSTEST " "$(head -c7 "$(c OUT.TXT)" | cut -c4-)" "$low" "$high"
-}
-
-# Redirected output: the report follows the output on it, no key prompt.
-case=error_out
-expect_eq "exit code" "$(exit_code)" 255
-expect_out_report $'\r\nbefore the error\r\n\r\n' "Unprintable error"
-expect_rows 1 "" ""
-
-# Redirected input: the report on the screen, no key prompt.
-case=error_in
-expect_eq "exit code" "$(exit_code)" 255
-cs=$(code_segment)
-expect_report "$(row 3)" "Unprintable error" "DOSTEST " "$cs" "$low" "$high"
-expect_rows 4 "" ""
-expect_eq cursor "$(cursor)" "5,1"
-
-# The divide error reports the DIV's own address; the vectors are as before.
-case=divide
-expect_eq "exit code" "$(exit_code)" 255
-cs=$(code_segment)
-at=$(symbol DOSTEST dostest_divide)
-expect_report "$(row 2)" "Division by zero" "DOSTEST " "$cs" "$at" "$((at + 1))"
-expect_rows 3 "" "Hit any key to return to system"
-cmp -s "$(c BEFORE.BIN)" "$(c AFTER.BIN)" || fail "interrupt vectors not given back"
-
-case=abort
-expect_eq "exit code" "$(exit_code)" 1
-cmp -s "$(c BEFORE.BIN)" "$(c AFTER.BIN)" || fail "interrupt vectors not given back"
-expect_eq "a program run after it" "$(head -c 3 "$(c OUT.TXT)")" "CS="
-
-case=overflow
-expect_eq "exit code" "$(exit_code)" 255
-at=$(symbol DOSTEST dostest_into)
-expect_report "$(row 2)" "Overflow" "DOSTEST " "$(code_segment)" "$at" "$((at + 1))"
-
-# 31 rows through a 24-row window: rows 8 to 31 end up on rows 1 to 23 and
-# the last window row is blank; the bottom row keeps its own content.
-case=scroll
-expect_eq "exit code" "$(exit_code)" 0
-for r in 1 12 23; do expect_eq "row $r" "$(row $r)" "$(printf 'line %02d\x82' $((r + 7)))"; done
-expect_rows 24 "" "BOTTOM"
-expect_eq cursor "$(cursor)" "24,1"
-
-case=cga
-expect_eq "exit code" "$(exit_code)" 0
-expect_eq "row 1" "$(row 1)" "line 08"$'\x82'
-expect_rows 23 "line 30"$'\x82' "" "BOTTOM"
-expect_eq "attributes" "$(odd_attributes)" ""
-
-case=single
-expect_eq "exit code" "$(exit_code)" 0
-expect_rows 2 "single: 1996"
-
-case=files
-expect_eq "exit code" "$(exit_code)" 0
-expect_file OLD/DOSTEST.TXT "1996efgh"
-expect_file NEW/DOSTEST.TXT "1996"
-
-case=environment
-expect_eq "exit code" "$(exit_code)" 0
-expect_rows 2 "bonjour ${E}t$E"
-
-case=dos1
-expect_eq "exit code" "$(exit_code)" 0
-expect_file OUT.TXT ""
-case=dos2
-expect_eq "exit code" "$(exit_code)" 255
-expect_file OUT.TXT $'\r\nrun-time error R6004\r\n- DOS 2.10 or later required'
-case=stack_small
-expect_eq "exit code" "$(exit_code)" 255
-expect_file OUT.TXT $'\r\nrun-time error R6000\r\n- stack overflow\r\n'
-case=stack_enough
-expect_eq "exit code" "$(exit_code)" 0
-grep -q "sans fin de ligne" "$(c OUT.TXT)" || fail "the program did not run"
-
-# During the command the handlers found at start are in place and the
-# cursor stands where the next row goes; afterwards the program goes on
-# where the interpreter left the cursor.
-case=shell
-expect_eq "exit code" "$(exit_code)" 0
-expect_rows 2 "after the command" ""
-expect_eq cursor "$(cursor)" "3,1"
-expect_eq "row 2 during the command" "$(row 2 MID.BIN)" ""
-expect_eq "cursor during the command" "$(cursor MID.BIN)" "2,1"
-cmp -s "$(c BEFORE.BIN)" "$(c DURING.BIN)" || fail "interrupt vectors not given back during the command"
-
-case=shell_echo
-expect_eq "exit code" "$(exit_code)" 0
-expect_rows 2 "bonjour" "after the command" ""
-expect_eq cursor "$(cursor)" "4,1"
-
-# The interpreter leaves the cursor on the bottom row: a line end scrolls
-# the window, then the row is written and ends at the window's last row.
-case=shell_bottom
-expect_eq "exit code" "$(exit_code)" 0
-expect_rows 1 "line 09"
-expect_rows 22 "line 30" "after the command" "" ""
-expect_eq cursor "$(cursor)" "24,1"
-
-case=shell_missing
-expect_eq "exit code" "$(exit_code)" 255
-expect_rows 2 ""
-expect_report "$(row 3)" "Illegal function call" "DOSTEST " "$(code_segment)" "$low" "$high"
-expect_rows 4 "" "Hit any key to return to system" ""
-expect_eq cursor "$(cursor)" "6,1"
-
-case=shell_missing_out
-expect_eq "exit code" "$(exit_code)" 255
-expect_out_report $'\r\n\r\n' "Illegal function call"
-
-if [ -f "$dos/ZOVEZ.EXE" ]; then
-  echo "ZOVEZ.EXE: $(stat -c %s "$dos/ZOVEZ.EXE") bytes"
-fi
+pass=check
+for each in "${cases[@]}"; do $each; done
 
 if ((have_quorvel)); then
-  qlow=$(symbol QUORVEL __body_text_start)
-  qhigh=$(symbol QUORVEL __body_text_end)
-  banner=("" "" "--=={ Quorvel ${QUORVEL_VERSION:?the release} }==--" "" CREDITS ""
-          "Les dates indiqu${E}es dans ce programme sont sous la forme mm-jj-aaaa" "")
-  before="Date indiqu${E}e par votre ordinateur:  "
-  after="La date corrig${E}e est:  "
-  advice=("" "Si l'ann${E}e est incorrecte, ex${E}cutez le programme ZOVEZ.EXE"
-          "Pour corriger le jour et le mois, il suffit de taper DATE $A l'invite MS-DOS" "" "")
-
-  # The credits row is the program's own: taken from the redirected run.
-  case=q_example_out
-  expect_eq "exit code" "$(exit_code)" 0
-  credits=$(sed -n 5p "$(c OUT.TXT)" | tr -d '\r')
-  [ -n "$credits" ] || fail "no credits line"
-  banner[4]=$credits
-  printf -v want '%s\r\n' "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}"
-  expect_file OUT.TXT "$want"
-  expect_file AFTER.TXT $'03-15-1996\r\n'
-
-  case=q_example
-  expect_eq "exit code" "$(exit_code)" 0
-  expect_rows 1 "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}" ""
-  expect_eq cursor "$(cursor)" "16,1"
-  expect_file AFTER.TXT $'03-15-1996\r\n'
-
-  case=q_nodir
-  expect_eq "exit code" "$(exit_code)" 255
-  cs=$(head -c7 "$(c CS.TXT)" | cut -c4-)
-  expect_rows 1 "${banner[@]}" "${before}03-15-1994"
-  expect_report "$(row 10)" "Path not found" "QUORVEL " "$cs" "$qlow" "$qhigh"
-  expect_rows 11 "" "Hit any key to return to system" "" ""
-  expect_eq cursor "$(cursor)" "14,1"
-  expect_file AFTER.TXT $'03-15-1994\r\n'
-  [ -e "$(c QUORVEL)" ] && fail "C:\\QUORVEL was created"
-
-  case=q_nodir_out
-  expect_eq "exit code" "$(exit_code)" 255
-  last=$(tail -n1 "$(c OUT.TXT)" | tr -d '\r')
-  expect_report "$last" "Path not found" "QUORVEL " "$(tail -n1 "$(c OUT.TXT)" | sed 's/.* \(....\):.*/\1/')" "$qlow" "$qhigh"
-  grep -q "Hit any key" "$(c OUT.TXT)" && fail "key prompt with redirected output"
-
-  case=q_nofile
-  expect_eq "exit code" "$(exit_code)" 255
-  report=$(row 10)
-  expect_report "$report" "Illegal function call" "QUORVEL " "${report:(-9):4}" "$qlow" "$qhigh"
-  expect_rows 12 "Hit any key to return to system"
-  [ -f "$(c QUORVEL/ZOVEZ.TXT)" ] && [ ! -s "$(c QUORVEL/ZOVEZ.TXT)" ] ||
-    fail "no empty ZOVEZ.TXT created"
-
-  for i in "${!year_cases[@]}"; do
-    case=q_year$i
-    read -r before_date content after_date <<<"${year_cases[$i]}"
-    expect_file AFTER.TXT "$after_date"$'\r\n'
-    last=$(tail -n1 "$(c OUT.TXT)" | tr -d '\r')
-    if [ "$before_date" = "$after_date" ]; then
-      expect_eq "exit code" "$(exit_code)" 255
-      expect_report "$last" "Illegal function call" "QUORVEL " "${last:(-9):4}" "$qlow" "$qhigh"
-    else
-      expect_eq "exit code" "$(exit_code)" 0
-    fi
-  done
-  size=$(stat -c %s "$dos/QUORVEL.EXE")
-  echo "QUORVEL.EXE: $size bytes"
+  echo "QUORVEL.EXE: $(stat -c %s "$dos/QUORVEL.EXE") bytes"
 else
   echo "QUORVEL.EXE not built: its cases are left out"
 fi
-
-if ((have_zovez)); then
-  question="En quelle ann${E}e sommes-nous? "
-  printf -v quorvel_out '%s\r\n' "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}"
-  # Where the body goes on after asking: the location of a report of the
-  # line input.
-  asked=$(after_call ZOVEZ input_field_bytes)
-
-  # The whole system: the year written, the date program's screen with the
-  # new date, the cursor below it, the clock changed.
-  case=z_whole
-  expect_eq "exit code" "$(exit_code)" 0
-  expect_file QUORVEL/ZOVEZ.TXT 1996
-  expect_rows 1 "${banner[@]}" "${before}03-15-1994" "${after}03-15-1996" "${advice[@]}" ""
-  expect_eq cursor "$(cursor)" "16,1"
-  expect_file AFTER.TXT $'03-15-1996\r\n'
-
-  for case in z_reask z_edit; do
-    expect_eq "exit code" "$(exit_code)" 0
-    expect_file QUORVEL/ZOVEZ.TXT 1996
-    expect_rows 10 "${after}03-15-1996"
-    expect_file AFTER.TXT $'03-15-1996\r\n'
-  done
-
-  # "202" was cleared off with its screen; "1996," stays above "Redo from
-  # start"; Ctrl-C ends the program with no year written and no date set.
-  case=z_reask_screen
-  expect_eq "exit code" "$(exit_code)" 0
-  expect_rows 1 "" "${question}1996," "" "Redo from start" "${question}*Break*" \
-    "Hit any key to return to system" "" ""
-  expect_eq cursor "$(cursor)" "7,1"
-  [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
-  expect_file AFTER.TXT $'03-15-1994\r\n'
-
-  # Redirected: the question, the line as read (its blanks kept) and the
-  # date program's lines, in order on the same output.
-  case=z_out
-  expect_eq "exit code" "$(exit_code)" 0
-  expect_file QUORVEL/OUT.TXT $'\r\n'"${question}  1996"$'\r\n'"$quorvel_out"
-  expect_file QUORVEL/ZOVEZ.TXT 1996
-  expect_file AFTER.TXT $'03-15-1996\r\n'
-
-  case=z_reask_out
-  expect_eq "exit code" "$(exit_code)" 0
-  expect_file QUORVEL/OUT.TXT $'\r\n'"${question}202"$'\r\n\r\n'"${question}1996,"$'\r\n\r\nRedo from start\r\n'"${question}1996"$'\r\n'"$quorvel_out"
-  expect_file QUORVEL/ZOVEZ.TXT 1996
-
-  # The input ends inside the line: error 62 after the question, no year
-  # file, no date program.
-  case=z_eof_out
-  expect_eq "exit code" "$(exit_code)" 255
-  out=$(cat "$(c QUORVEL/OUT.TXT)"; echo .)
-  report=${out#$'\r\n'"$question"$'\r\n'}
-  expect_eq "output ending" "${report: -3}" $'\r\n.'
-  report=${report%$'\r\n.'}
-  expect_report "$report" "Input past end of file" "VUVO    " "$(head -c7 "$(c QUORVEL/CS.TXT)" | cut -c4-)" "$asked" "$((asked + 1))"
-  [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
-  expect_file AFTER.TXT $'03-15-1994\r\n'
-
-  # The same with the screen as output: the bytes read are shown as typed,
-  # the report under them, no key prompt.
-  case=z_eof
-  expect_eq "exit code" "$(exit_code)" 255
-  expect_rows 1 "" "${question}1996"
-  report=$(row 3)
-  expect_report "$report" "Input past end of file" "VUVO    " "$(head -c7 "$(c QUORVEL/CS.TXT)" | cut -c4-)" "$asked" "$((asked + 1))"
-  expect_rows 4 "" ""
-  expect_eq cursor "$(cursor)" "4,1"
-  [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
-
-  # A break in redirected input ends the program at once: "*Break*" behind
-  # what was read, exit code 0, no key prompt, no year file.
-  for case in z_break_in z_break_nul; do
-    typed=ab
-    [ "$case" = z_break_nul ] && typed=
-    expect_eq "exit code" "$(exit_code)" 0
-    expect_rows 1 "" "${question}${typed}*Break*" ""
-    [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
-  done
-  case=z_ctrlbreak_in
-  expect_eq "exit code" "$(exit_code)" 0
-  expect_file QUORVEL/OUT.TXT $'\r\n'"${question}*Break*"
-  [ -e "$(c QUORVEL/ZOVEZ.TXT)" ] && fail "a year file was written"
+if [ -f "$dos/ZOVEZ.EXE" ]; then
+  echo "ZOVEZ.EXE: $(stat -c %s "$dos/ZOVEZ.EXE") bytes"
 fi
 
 if ((failures)); then

@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 #include <vterm.h>
 
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "tests/support/support.h"
 
 extern char** environ;
 
@@ -21,11 +24,7 @@ namespace pty {
 
 namespace {
 
-long now_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
+using support::now_ms;
 
 std::string name_of(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
@@ -306,6 +305,21 @@ std::string settings_difference(const termios& a, const termios& b) {
         if (a.c_cc[i] != b.c_cc[i]) d += "c_cc[" + std::to_string(i) + "] differs; ";
     }
     return d;
+}
+
+void expect_given_back(Session& s) {
+    EXPECT_EQ(settings_difference(s.initial_settings(), s.settings()), "");
+    EXPECT_TRUE(s.autowrap());
+    EXPECT_TRUE(s.cursor_visible());
+}
+
+void expect_rows_match(const Session& s, int first, const std::vector<std::string>& patterns) {
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        int r = first + static_cast<int>(i);
+        EXPECT_TRUE(support::matches(s.row(r), patterns[i]))
+            << "row " << r << ": \"" << s.row(r) << "\" does not match \"" << patterns[i] << "\"\n"
+            << s.screen_text();
+    }
 }
 
 }  // namespace pty

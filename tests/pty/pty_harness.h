@@ -101,4 +101,11 @@ private:
 // character; the differences as text otherwise.
 std::string settings_difference(const termios& a, const termios& b);
 
+// Test expectations. The terminal is as the program found it: the same
+// settings, autowrap on, the cursor shown.
+void expect_given_back(Session& s);
+// Rows first, first + 1, ... each match a pattern (a regular expression,
+// the whole row).
+void expect_rows_match(const Session& s, int first, const std::vector<std::string>& patterns);
+
 }  // namespace pty

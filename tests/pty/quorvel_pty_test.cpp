@@ -16,6 +16,7 @@
 
 #include "tests/pty/pty_harness.h"
 #include "tests/pty/quorvel_screen.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void press_key_at_prompt(pty::Session& s) {
     s.send("x");
 }
 
-int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status; }
+using support::exit_code;
 
 TEST(QuorvelTerminal, SetsTheYearKeepsTheTimeOfDayAndLeavesFifteenRows) {
     Drive drive;

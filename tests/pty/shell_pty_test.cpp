@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,20 +60,8 @@ struct Drive {
     }
 };
 
-void expect_rows(const pty::Session& s, int first, const std::vector<std::string>& patterns) {
-    for (size_t i = 0; i < patterns.size(); ++i) {
-        int r = first + static_cast<int>(i);
-        EXPECT_TRUE(std::regex_match(s.row(r), std::regex(patterns[i])))
-            << "row " << r << ": \"" << s.row(r) << "\" does not match \"" << patterns[i] << "\"\n"
-            << s.screen_text();
-    }
-}
-
-void expect_given_back(pty::Session& s) {
-    EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
-    EXPECT_TRUE(s.autowrap());
-    EXPECT_TRUE(s.cursor_visible());
-}
+using pty::expect_given_back;
+using pty::expect_rows_match;
 
 struct CommandCase {
     const char* name;
@@ -105,7 +92,7 @@ TEST_P(Command, RunsAndTheProgramGoesOnBelowIt) {
     rows.insert(rows.end(), c.output.begin(), c.output.end());
     rows.push_back(AFTER);
     rows.push_back("");
-    expect_rows(s, 1, rows);
+    expect_rows_match(s, 1, rows);
     EXPECT_EQ(s.cursor_row(), static_cast<int>(rows.size()));
     EXPECT_EQ(s.cursor_column(), 1);
     expect_given_back(s);
@@ -137,14 +124,14 @@ TEST(Shell, TerminalHandedOverWhileTheCommandRuns) {
     pty::Session s(d.shell("ASK"));
     ASSERT_TRUE(s.wait_for_text("pret")) << s.screen_text();
     s.pump(100);
-    expect_rows(s, 1, {ROW1, ROW2, ROW3, "pret", ""});
+    expect_rows_match(s, 1, {ROW1, ROW2, ROW3, "pret", ""});
     EXPECT_EQ(s.cursor_row(), 5);
     expect_given_back(s);
     s.send("oui\r");
     int status = s.wait_exit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    expect_rows(s, 1, {ROW1, ROW2, ROW3, "pret", "oui", "lu oui", AFTER, ""});
+    expect_rows_match(s, 1, {ROW1, ROW2, ROW3, "pret", "oui", "lu oui", AFTER, ""});
     EXPECT_EQ(s.cursor_row(), 8);
     expect_given_back(s);
 }
@@ -156,7 +143,7 @@ TEST(Shell, MissingInterpreterIsAnIllegalFunctionCall) {
     Drive d;
     pty::Session s(d.shell("Quorvel", "C:\\NOSHELL.EXE"));
     ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
-    expect_rows(s, 1,
+    expect_rows_match(s, 1,
                 {ROW1, ROW2, ROW3, "",
                  "Illegal function call in module DEMO     at address [0-9A-F]{4}:[0-9A-F]{4}", "",
                  PROMPT});

@@ -33,15 +33,7 @@ pty::Options demo(const std::string& mode) {
     return o;
 }
 
-// Rows 1.. of the screen against patterns (regular expressions, whole row).
-void expect_rows(const pty::Session& s, const std::vector<std::string>& patterns) {
-    for (size_t i = 0; i < patterns.size(); ++i) {
-        int r = static_cast<int>(i) + 1;
-        EXPECT_TRUE(std::regex_match(s.row(r), std::regex(patterns[i])))
-            << "row " << r << ": \"" << s.row(r) << "\" does not match \"" << patterns[i] << "\"\n"
-            << s.screen_text();
-    }
-}
+using pty::expect_rows_match;
 
 // ---- reports ------------------------------------------------------------------
 
@@ -63,14 +55,14 @@ TEST_P(Report, IsPlacedUnderTheRowsAndEndsWithAKey) {
     const ReportCase& c = GetParam();
     pty::Session s(demo(c.mode));
     ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
-    expect_rows(s, c.rows);
+    expect_rows_match(s, 1, c.rows);
     s.wait_for_key_read();
     EXPECT_FALSE(s.settings().c_lflag & (ICANON | ECHO)) << "the key is awaited in raw mode";
     s.send("x");
     int status = s.wait_exit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 255);
-    expect_rows(s, c.rows);  // the key left no trace
+    expect_rows_match(s, 1, c.rows);  // the key left no trace
     EXPECT_EQ(s.row(static_cast<int>(c.rows.size()) + 1), "");
     EXPECT_EQ(s.cursor_row(), c.cursor_row);
     EXPECT_EQ(s.cursor_column(), 1);
@@ -139,7 +131,7 @@ TEST_P(GivenBack, AtEveryEnd) {
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
     }
-    expect_rows(s, {ROW1, ROW2, ROW3});
+    expect_rows_match(s, 1, {ROW1, ROW2, ROW3});
     EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
     EXPECT_TRUE(s.autowrap());
     EXPECT_TRUE(s.cursor_visible());
@@ -216,7 +208,7 @@ TEST_P(Start, AtTheTerminalsCursor) {
     int status = s.wait_exit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    expect_rows(s, c.rows);
+    expect_rows_match(s, 1, c.rows);
     EXPECT_EQ(s.cursor_row(), c.cursor_row);
     EXPECT_EQ(s.cursor_column(), 1);
 }
@@ -289,7 +281,7 @@ TEST(Redraw, SendsOnlyTheChangedCells) {
     s.send("x");
     int status = s.wait_exit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    expect_rows(s, {ROW1, "Voilà l'été!", ROW3, ""});
+    expect_rows_match(s, 1, {ROW1, "Voilà l'été!", ROW3, ""});
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "tests/pty/pty_harness.h"
 #include "tests/pty/quorvel_screen.h"
+#include "tests/support/support.h"
 
 extern char** environ;
 
@@ -46,7 +47,7 @@ const int TIMEOUT_MS = 15000;  // two programs and an interpreter, on a slow mac
 const std::string LEFT = "\x1b[D", HOME = "\x1b[H", END = "\x1bOF", DEL = "\x1b[3~",
                   INS = "\x1b[2~", BACKSPACE = "\x7f", ESC = "\x1b";
 
-int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status; }
+using support::exit_code;
 
 // Drive C: in a temporary folder with an empty C:\QUORVEL, the working
 // directory; the clock log beside the drive.
@@ -96,11 +97,7 @@ struct Drive {
     }
 };
 
-void expect_given_back(pty::Session& s) {
-    EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
-    EXPECT_TRUE(s.autowrap());
-    EXPECT_TRUE(s.cursor_visible());
-}
+using pty::expect_given_back;
 
 // Waits until row `row` reads `text` with the cursor at `column` and the
 // program waits for a key: the keys typed next are read as keys.
@@ -315,15 +312,12 @@ Piped run_piped(const Drive& d, int input_fd, const std::string& locale = "C") {
     close(out[1]);
     close(err[1]);
     Piped r;
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    long start = support::now_ms();
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* into[2] = {&r.out, &r.err};
     int open_pipes = 2;
     while (open_pipes > 0) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        long spent = support::now_ms() - start;
         if (spent >= TIMEOUT_MS || poll(fds, 2, static_cast<int>(TIMEOUT_MS - spent)) <= 0) break;
         for (int i = 0; i < 2; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;

@@ -10,16 +10,15 @@
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "runtime/internal.h"
+#include "tests/support/sim_support.h"
+#include "tests/support/support.h"
 
 namespace {
 
 using sim::run_body;
-
-rt::Text text(const std::string& s) {
-    return rt::text_of(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size()));
-}
-
-std::string rep(int n, char c) { return std::string(static_cast<size_t>(n), c); }
+using support::rep;
+using support::rows;
+using support::text;
 
 struct Cursor {
     int row, column;
@@ -57,12 +56,6 @@ void fill_rows() {
         std::string t = "row " + std::to_string(r + 1);
         std::copy(t.begin(), t.end(), s.chars.begin() + r * s.columns);
     }
-}
-
-std::vector<std::string> rows(int from, int to) {
-    std::vector<std::string> out;
-    for (int r = from; r <= to; ++r) out.push_back(sim::row(r));
-    return out;
 }
 
 std::vector<std::string> numbered_rows(int from, int to) {
@@ -236,7 +229,7 @@ TEST_F(Console, ClearScreenModes) {
 }
 
 TEST_F(Console, ClearScreenWithoutHookReportsIllegalFunctionCall) {
-    sim::pc().on_key_wait = [] { sim::pc().keys.push_back(0x1C0D); };
+    support::answer_key_prompt();
     EXPECT_EQ(run_body([] { rt::clear_screen(3); }), 255);
     EXPECT_EQ(sim::row(2).rfind("Illegal function call in module TEST ", 0), 0u) << sim::row(2);
 }

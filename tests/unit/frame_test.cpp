@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "runtime/internal.h"
+#include "tests/support/sim_support.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -17,25 +18,10 @@ using rt::T;
 
 using sim::run_body;
 
-// The key prompt is answered by a key that arrives while it waits.
-int key_answers = 0;
-void answer_key_prompt() {
-    key_answers = 0;
-    sim::pc().on_key_wait = [] {
-        ++key_answers;
-        sim::pc().keys.push_back(0x1C0D);
-    };
-}
-
-const char* const ADDRESS = "[0-9A-F]{4}:[0-9A-F]{4}";
-
-std::string report_pattern(const std::string& message, const std::string& module = "TEST    ") {
-    return message + " in module " + module + " at address " + ADDRESS;
-}
-
-bool matches(const std::string& text, const std::string& pattern) {
-    return std::regex_match(text, std::regex(pattern));
-}
+using support::answer_key_prompt;
+using support::key_prompt_answers;
+using support::matches;
+using support::report_pattern;
 
 // The address of a report line.
 std::string address_of(const std::string& line) {
@@ -80,7 +66,7 @@ TEST_F(Frame, WorkedExampleReportRowsAndCursor) {
     EXPECT_EQ(p.screen.cursor_row, 13);
     EXPECT_EQ(p.screen.cursor_column, 0);
     EXPECT_EQ(p.screen.cursor_shape, 0x0607);
-    EXPECT_EQ(key_answers, 1);
+    EXPECT_EQ(key_prompt_answers, 1);
     EXPECT_EQ(p.pauses, 1);
     EXPECT_GE(p.keyboard_flushes, 2);
     // Everything taken over is given back.
@@ -232,7 +218,7 @@ TEST_F(Frame, BreakWritesAtThePlatformCursorAndEndsWithZero) {
     EXPECT_EQ(sim::row(1), "abc*Break*");
     EXPECT_EQ(sim::row(2), "Hit any key to return to system");
     EXPECT_EQ(sim::row(3), "");
-    EXPECT_EQ(key_answers, 1);  // the key typed ahead did not answer the prompt
+    EXPECT_EQ(key_prompt_answers, 1);  // the key typed ahead did not answer the prompt
     EXPECT_GE(p.keyboard_flushes, flushes_before_break + 3);
     EXPECT_EQ(p.screen.cursor_row, 2);
     EXPECT_EQ(p.screen.cursor_column, 0);

@@ -7,13 +7,14 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "runtime/internal.h"
+#include "tests/support/sim_support.h"
+#include "tests/support/support.h"
 #include "zovez/input.h"
 #include "zovez/line_editor.h"
 #include "zovez/line_item.h"
@@ -23,10 +24,14 @@ namespace {
 using rt::T;
 
 const std::string PROMPT = "En quelle ann\x82" "e sommes-nous? ";  // 29 characters
-const std::string ADDRESS = "[0-9A-F]{4}:[0-9A-F]{4}";
 constexpr uint16_t UNDERLINE = 0x0607, HALF_BLOCK = 0x0407, HIDDEN = 0x2000;
 
 using sim::run_body;
+using support::answer_key_prompt;
+using support::matches;
+using support::rep;
+using support::report_pattern;
+using support::rows;
 
 rt::FixedText<4> field;
 
@@ -95,11 +100,6 @@ void one_key_per_wait(const std::string& s, std::function<void(int)> at_wait = n
     };
 }
 
-// The key prompt after a break or a report is answered by a key.
-void answer_key_prompt() {
-    sim::pc().on_key_wait = [] { sim::pc().keys.push_back(0x1C0D); };
-}
-
 struct Place {
     int row, column;  // 1-based
     bool operator==(const Place&) const = default;
@@ -109,14 +109,6 @@ std::ostream& operator<<(std::ostream& o, const Place& p) {
 }
 // Where the displayed cursor stands.
 Place displayed() { return {sim::pc().screen.cursor_row + 1, sim::pc().screen.cursor_column + 1}; }
-
-std::vector<std::string> rows(int from, int to) {
-    std::vector<std::string> out;
-    for (int r = from; r <= to; ++r) out.push_back(sim::row(r));
-    return out;
-}
-
-std::string rep(int n, char c) { return std::string(static_cast<size_t>(n), c); }
 
 std::string trimmed(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
@@ -131,10 +123,6 @@ std::string literally(const std::string& s) {
         out += c;
     }
     return out;
-}
-
-bool matches(const std::string& text, const std::string& pattern) {
-    return std::regex_match(text, std::regex(pattern));
 }
 
 class Input : public ::testing::Test {
@@ -561,7 +549,7 @@ __attribute__((noinline)) void ask_there() {
 }
 
 TEST_F(Input, EndOfRedirectedInputRaises62) {
-    const std::string report = "Input past end of file in module TEST     at address " + ADDRESS;
+    const std::string report = report_pattern("Input past end of file");
     struct Case {
         const char* name;
         std::string bytes;
@@ -627,7 +615,7 @@ TEST_F(Input, AnErrorWhileTheLineIsTakenApartAsksAgain) {
               255);
     EXPECT_EQ(rows(2, 6), (std::vector<std::string>{PROMPT + "12345", "", "Out of string space",
                                                     "Redo from start", PROMPT + "123"}));
-    EXPECT_TRUE(matches(sim::row(7), "Illegal function call in module TEST     at address " + ADDRESS))
+    EXPECT_TRUE(matches(sim::row(7), report_pattern("Illegal function call")))
         << sim::row(7);
     EXPECT_EQ(field_text(), "123 ");
 }

@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
+#include "tests/support/sim_support.h"
+#include "tests/support/support.h"
 #include "zovez/shell.h"
 
 namespace {
@@ -42,20 +43,17 @@ std::string text(const char* s, size_t n) { return std::string(s, n); }
 // The row of the screen that holds `pattern` (a regular expression), or 0.
 int row_matching(const std::string& pattern) {
     for (int r = 1; r <= sim::pc().screen.rows; ++r)
-        if (std::regex_match(sim::row(r), std::regex(pattern))) return r;
+        if (support::matches(sim::row(r), pattern)) return r;
     return 0;
 }
 
-std::string report(const std::string& message) {
-    return message + " in module VUVO     at address [0-9A-F]{4}:[0-9A-F]{4}";
-}
+std::string report(const std::string& message) { return support::report_pattern(message, "VUVO    "); }
 
 class Shell : public ::testing::Test {
 protected:
     void SetUp() override {
         sim::reset();
-        // a key prompt is answered at once
-        sim::pc().on_key_wait = [] { sim::pc().keys.push_back(0x1C0D); };
+        support::answer_key_prompt();
     }
 };
 

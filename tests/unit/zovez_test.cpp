@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/sim/sim.h"
+#include "tests/support/sim_support.h"
 #include "zovez/zovez.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(Zovez, WritesTheYearFile) {
 TEST_F(Zovez, ABreakWritesNoYear) {
     type("19");
     sim::pc().keys.push_back(0x2E03);  // Ctrl-C
-    sim::pc().on_key_wait = [] { sim::pc().keys.push_back(0x1C0D); };  // the key prompt
+    support::answer_key_prompt();
     EXPECT_EQ(sim::run(zovez::program), 0);
     EXPECT_EQ(sim::row(2), QUESTION + "19*Break*");
     EXPECT_EQ(year_file(), "(none)");
