@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(g++ binutils cmake make pkg-config libgtest-dev libvterm-dev dosbox strace
-          util-linux coreutils)
+          util-linux coreutils clang libclang-rt-14-dev clang-tidy clang-format cppcheck)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
