@@ -150,7 +150,7 @@ std::string model(const std::string& name) {
             }
             ends_in_dots = last;
         } else {
-            if (raw[0] == '.') return BAD_NAME;  // ".x", "..x"
+            if (!raw.empty() && raw[0] == '.') return BAD_NAME;  // ".x", "..x"
             if (last && raw.find_first_of("*?") != std::string::npos) return BAD_NAME;
             std::string text;
             if (!eight_dot_three(raw, &text)) return BAD_NAME;

@@ -70,7 +70,7 @@ public:
 private:
     bool dec_mode(int mode);
     void feed(const char* bytes, size_t n);
-    static void on_output(const char* bytes, size_t n, void* self);
+    static void on_output(const char* bytes, size_t n, void* user);
 
     VTerm* vt_ = nullptr;
     int master_ = -1;

@@ -24,8 +24,6 @@
 #include "tests/pty/pty_harness.h"
 #include "tests/pty/quorvel_screen.h"
 
-extern char** environ;
-
 namespace {
 
 using pty::quorvel_rows;

@@ -31,13 +31,13 @@ using rt::T;
 __attribute__((no_sanitize("integer-divide-by-zero"))) void divide_by_zero() {
     volatile int zero = 0;
     volatile int one = 1;
-    volatile int quotient = one / zero;
+    volatile int quotient = one / zero;  // cppcheck-suppress zerodiv ; the point of it
     (void)quotient;
 }
 
 __attribute__((no_sanitize("null"))) void store_through_null() {
     volatile int* volatile nowhere = nullptr;
-    *nowhere = 1;
+    *nowhere = 1;  // cppcheck-suppress nullPointer ; the point of it
 }
 
 // The value of a variable (`name` ends in "="), or "" when it is not set.
