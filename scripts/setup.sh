@@ -7,7 +7,9 @@ packages=(g++ binutils cmake make pkg-config libgtest-dev libvterm-dev dosbox st
           # the release: package, its check, man pages (cpack, lintian, man -l)
           dpkg-dev lintian mandoc groff man-db gzip
           # the benchmark (bench/run.sh: GNU time for the resident memory)
-          time)
+          time
+          # the static checks and the fuzz targets
+          clang libclang-rt-14-dev clang-tidy clang-format cppcheck)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -23,8 +23,6 @@
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr uint16_t ERR_BAD_ENVIRONMENT = 10;
@@ -94,6 +92,7 @@ uint16_t run(const std::string& path, const std::vector<std::string>& argv) {
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 extern char** environ;
-extern "C" char __executable_start;  // the first byte of the executable's image
+extern "C" char __executable_start;  // NOLINT(bugprone-reserved-identifier): the linker's name for the first byte of the image
 
 namespace plat {
 

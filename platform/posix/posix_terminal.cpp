@@ -933,12 +933,6 @@ void poll_keyboard() {
     leave_raw();
 }
 
-// Feeds the decoder until it has a whole key. With `wait` the keyboard is
-// read until one comes, the rest of a sequence being waited for no longer
-// than the short wait after its last byte; without, only what is there is
-// taken. False when no key came: none is there yet, or the input has ended.
-void poll_keyboard();
-
 // The Ctrl-C keys that came as signals go among what the terminal holds.
 void take_typed_breaks() {
     if (typed_breaks == 0) return;
@@ -957,6 +951,10 @@ void take_typed_breaks() {
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+// Feeds the decoder until it has a whole key. With `wait` the keyboard is
+// read until one comes, the rest of a sequence being waited for no longer
+// than the short wait after its last byte; without, only what is there is
+// taken. False when no key came: none is there yet, or the input has ended.
 bool decode(bool wait) {
     take_typed_breaks();
     while (!decoder.has_key()) {

@@ -71,7 +71,7 @@ const File* Disk::file(const std::string& full) const {
 bool Disk::has_directory(const std::string& full) const {
     Place p = place_of(*this, full);
     auto d = drives.find(p.drive);
-    return d != drives.end() && d->second.directories.count(p.path) != 0;
+    return d != drives.end() && d->second.directories.contains(p.path);
 }
 
 int Disk::open_handles() const {
@@ -145,8 +145,8 @@ uint16_t check_name(const sim::Place& p, sim::Drive** drive) {
     *drive = &it->second;
     if ((*drive)->fault) return fail((*drive)->fault);
     if (d.open_handles() >= d.max_open) return fail(ERR_TOO_MANY_OPEN);
-    if (!(*drive)->directories.count(sim::parent_of(p.path))) return fail(ERR_PATH_NOT_FOUND);
-    if ((*drive)->directories.count(p.path)) return fail(ERR_ACCESS_DENIED);
+    if (!(*drive)->directories.contains(sim::parent_of(p.path))) return fail(ERR_PATH_NOT_FOUND);
+    if ((*drive)->directories.contains(p.path)) return fail(ERR_ACCESS_DENIED);
     return 0;
 }
 

@@ -18,8 +18,6 @@
 
 #include "tests/support/support.h"
 
-extern char** environ;
-
 namespace pty {
 
 namespace {

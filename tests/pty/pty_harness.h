@@ -77,8 +77,8 @@ public:
 private:
     bool dec_mode(int mode);
     void feed(const char* bytes, size_t n);
-    static void on_output(const char* bytes, size_t n, void* self);
-    static int on_termprop(int prop, const void* value, void* self);
+    static void on_output(const char* bytes, size_t n, void* user);
+    static int on_termprop(int prop, const void* value, void* user);
 
     VTerm* vt_ = nullptr;
     int master_ = -1;

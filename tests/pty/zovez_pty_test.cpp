@@ -26,8 +26,6 @@
 #include "tests/pty/quorvel_screen.h"
 #include "tests/support/support.h"
 
-extern char** environ;
-
 namespace {
 
 using pty::quorvel_rows;

@@ -365,7 +365,7 @@ protected:
         hooked.clear();
     }
     // Runs the body with the hook set; answers the errors it took.
-    std::vector<int> run_hooked(void (*body)()) {
+    static std::vector<int> run_hooked(void (*body)()) {
         static void (*the)();
         the = body;
         Outcome o = run_body([] {

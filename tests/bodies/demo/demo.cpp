@@ -26,6 +26,20 @@ namespace {
 
 using rt::T;
 
+// The processor's own faults, also in a build that checks for undefined
+// behaviour (which would otherwise stop the program before the fault).
+__attribute__((no_sanitize("integer-divide-by-zero"))) void divide_by_zero() {
+    volatile int zero = 0;
+    volatile int one = 1;
+    volatile int quotient = one / zero;  // cppcheck-suppress zerodiv ; the point of it
+    (void)quotient;
+}
+
+__attribute__((no_sanitize("null"))) void store_through_null() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;  // cppcheck-suppress nullPointer ; the point of it
+}
+
 // The value of a variable (`name` ends in "="), or "" when it is not set.
 const char* value_of(const char* name) {
     const char* entry = plat::environment();
@@ -96,15 +110,11 @@ void body() {
         rt::end_program();
     }
     if (is(what, "divide")) {
-        volatile int zero = 0;
-        volatile int one = 1;
-        volatile int quotient = one / zero;
-        (void)quotient;
+        divide_by_zero();
         rt::end_program();
     }
     if (is(what, "crash")) {
-        volatile int* volatile nowhere = nullptr;
-        *nowhere = 1;
+        store_through_null();
         rt::end_program();
     }
     if (is(what, "wait-for-signal")) {
