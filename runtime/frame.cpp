@@ -6,7 +6,7 @@
 // the platform's cursor, which the console output keeps just behind the last
 // run of characters it stored.
 #include "platform/platform.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "runtime/messages.h"
 
 namespace rt {

@@ -1,9 +1,7 @@
 // The entry point on Linux: ready the terminal, then run the program that
 // the program's entry.cpp names.
 #include "platform/posix/posix.h"
-#include "runtime/runtime.h"
-
-extern const rt::Program* const rt_entry_program;
+#include "runtime/entry.h"
 
 int main() {
     posix::start();

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 
 namespace {
 

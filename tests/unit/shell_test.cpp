@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "zovez/shell.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ uint8_t run_body(std::function<void()> body) {
 }
 
 uint8_t run_command(rt::Text command) {
-    return run_body([command] { rt::shell_command(command); });
+    return run_body([command] { shell::shell_command(command); });
 }
 
 std::string text(const char* s, size_t n) { return std::string(s, n); }
@@ -142,7 +142,7 @@ TEST_F(Shell, StepsAroundTheStart) {
     };
     EXPECT_EQ(run_body([] {
                   rt::print_text(T("abc"));
-                  rt::shell_command(T("Quorvel"));
+                  shell::shell_command(T("Quorvel"));
               }),
               0);
     const std::vector<std::string> expected = {
@@ -191,7 +191,7 @@ TEST_F(Shell, CursorShownWhereOutputGoes) {
                       if (written)
                           rt::print_text(rt::text_of(reinterpret_cast<const uint8_t*>(row_of_x.data()),
                                                      static_cast<uint16_t>(written)));
-                      rt::shell_command(T("Quorvel"));
+                      shell::shell_command(T("Quorvel"));
                   }),
                   0);
         if (c.mode != 4) {
@@ -265,7 +265,7 @@ TEST_F(Shell, DisplayAfterTheInterpreter) {
         at_column = &after_column;
         EXPECT_EQ(run_body([] {
                       rt::print_line(T("before"));
-                      rt::shell_command(T("Quorvel"));
+                      shell::shell_command(T("Quorvel"));
                       *at_row = sim::pc().screen.cursor_row + 1;
                       *at_column = sim::pc().screen.cursor_column + 1;
                       rt::print_text(T("after"));
