@@ -433,9 +433,9 @@ TEST_F(Input, ALineThatFillsItsRow) {
 // bottom row of the screen is left alone.
 TEST_F(Input, WrappingOnTheLastRowOfTheWindowScrolls) {
     auto& s = sim::pc().screen;
-    for (int r = 0; r < 24; ++r) s.chars[r * 80] = static_cast<uint8_t>('A' + r);
+    for (int r = 0; r < 24; ++r) s.at(r, 0).ch = static_cast<uint8_t>('A' + r);
     const std::string bottom = "bottom row";
-    std::copy(bottom.begin(), bottom.end(), s.chars.begin() + 24 * 80);
+    for (size_t i = 0; i < bottom.size(); ++i) s.at(24, static_cast<int>(i)).ch = static_cast<uint8_t>(bottom[i]);
     s.cursor_row = 23;  // row 24, column 2
     s.cursor_column = 1;
     const std::string typed = rep(51, 'y');  // 50 on row 24, one more on the next

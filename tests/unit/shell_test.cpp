@@ -238,8 +238,7 @@ TEST_F(Shell, DisplayAfterTheInterpreter) {
         {"other rows", 0,
          [](sim::PC& p) {
              p.screen.rows = 50;
-             p.screen.chars.assign(50 * 80, 'z');
-             p.screen.attrs.assign(50 * 80, 7);
+             for (int i = 0; i < 50 * 80; ++i) p.screen.cells[i] = pcscreen::Cell{'z', 7, true};
          },
          {"after"}, 1, 1, {"mode(3)"}},
         {"other equipment bits", 0, [](sim::PC& p) { p.equipment = 3; }, {"after"}, 1, 1,
