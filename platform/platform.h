@@ -203,10 +203,10 @@ uint16_t extended_error();
 // and error, AUX, PRN) to console_io first: it answers false for any other
 // handle; otherwise true, with *done the bytes moved and *error a DOS error
 // code (0 on success). Standard output on the console is written at the
-// BIOS cursor as the console device writes (the teletype, tabs to the next
-// multiple of 8 where the platform expands them); standard input on the
-// console reads the keyboard up to the end of a line; a redirected handle
-// reads or writes its bytes unchanged.
+// BIOS cursor as the BIOS teletype writes (the Linux terminal also expands
+// tabs to the next multiple of 8, as the DOS console device does); standard
+// input on the console reads the keyboard up to the end of a line; a
+// redirected handle reads or writes its bytes unchanged.
 bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint16_t* done,
                 uint16_t* error);
 

@@ -207,7 +207,6 @@ bool ask_cursor(int* row, int* column) {
 
 namespace plat {
 
-using posix::term;
 using namespace posix;
 
 // Everything typed and not yet read goes: the bytes the terminal holds,

@@ -163,6 +163,7 @@ void install_handlers() {
     fpe.sa_flags = SA_SIGINFO | SA_NODEFER;  // the report runs inside it and never returns
     install_action(SIGFPE, fpe);
 }
+
 void enter_busy() { term.busy = 1; }
 
 void leave_busy() {
