@@ -195,6 +195,21 @@ uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_
 // AH=59h: extended error code of the last failed service (DOS 3 and later).
 uint16_t extended_error();
 
+// ---- the console handles ---------------------------------------------------
+// Not called by the run-time: the contract between a platform's file
+// services and its console, on a platform whose files are the host's (the
+// Linux terminal, the simulated PC; DOS serves these handles itself).
+// read_file and write_file hand the handles 0 to 4 (standard input, output
+// and error, AUX, PRN) to console_io first: it answers false for any other
+// handle; otherwise true, with *done the bytes moved and *error a DOS error
+// code (0 on success). Standard output on the console is written at the
+// BIOS cursor as the BIOS teletype writes (the Linux terminal also expands
+// tabs to the next multiple of 8, as the DOS console device does); standard
+// input on the console reads the keyboard up to the end of a line; a
+// redirected handle reads or writes its bytes unchanged.
+bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint16_t* done,
+                uint16_t* error);
+
 // ---- environment and programs -------------------------------------------
 // The environment block: NAME=value strings, each ended by 0, the whole
 // ended by an empty string.

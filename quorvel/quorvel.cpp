@@ -2,7 +2,7 @@
 #include "quorvel/quorvel.h"
 
 #include "platform/platform.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "runtime/messages.h"
 
 namespace quorvel {

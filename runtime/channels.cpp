@@ -5,7 +5,7 @@
 // one read or write on the platform, and a close flushes nothing.
 #include "platform/platform.h"
 #include "runtime/fullname.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "runtime/messages.h"
 
 namespace rt {

@@ -5,7 +5,7 @@
 // only the function-key line is ever drawn there. Rows and columns are
 // 1-based here and 0-based towards the platform.
 #include "platform/platform.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "runtime/messages.h"
 
 namespace rt {

@@ -1,6 +1,6 @@
 // Platform error codes become run-time error numbers here and nowhere else.
 #include "platform/platform.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "runtime/messages.h"
 
 namespace rt::detail {

@@ -7,7 +7,7 @@
 // run of characters it stored.
 #include "platform/platform.h"
 #include "runtime/environment.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "runtime/messages.h"
 
 namespace rt {

@@ -2,7 +2,7 @@
 #include "runtime/fullname.h"
 
 #include "platform/platform.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "runtime/messages.h"
 
 namespace rt::detail {

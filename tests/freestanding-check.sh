@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Compiles every portable source (runtime/, quorvel/, zovez/) as the real-mode
-# DOS build does, links them into one relocatable object, and fails when that
+# Compiles every portable source (runtime/, and the folders of the libraries
+# of operations and of the programs that programs.cmake lists) as the
+# real-mode DOS build does, links each program with the run-time and the
+# libraries it names into one relocatable object, and fails when that
 # object needs anything but the platform services and the four memory
 # functions the DOS start-up provides: no heap, no exceptions, no RTTI, no
 # libstdc++ and no libgcc (64-bit division, or the soft-float calls that
@@ -28,11 +30,27 @@ compile runtime
 runtime_objs=("${objs[@]}")
 [ ${#runtime_objs[@]} -gt 0 ] || { echo "no portable sources found"; exit 1; }
 count=${#runtime_objs[@]}
-for program in quorvel zovez; do
-  compile "$program"
-  [ ${#objs[@]} -gt 0 ] || continue
+# programs.cmake, one call per line: operations_library(NAME) and
+# portable_program(NAME LIBRARY...).
+declare -A library_objs
+while read -r name; do
+  compile "$name"
+  library_objs[$name]="${objs[*]}"
   count=$((count + ${#objs[@]}))
-  ld -m elf_i386 -r -o "$out/$program.o" "${runtime_objs[@]}" "${objs[@]}"
+done < <(sed -n 's/^operations_library(\([a-z0-9_]*\))$/\1/p' "$top/programs.cmake")
+programs=0
+while read -r program libraries; do
+  compile "$program"
+  [ ${#objs[@]} -gt 0 ] || { echo "$program: no sources in $program/"; exit 1; }
+  count=$((count + ${#objs[@]}))
+  programs=$((programs + 1))
+  linked=("${runtime_objs[@]}" "${objs[@]}")
+  for library in $libraries; do
+    [ -n "${library_objs[$library]+set}" ] || { echo "$program: no library $library"; exit 1; }
+    read -r -a more <<<"${library_objs[$library]}"
+    linked+=("${more[@]}")
+  done
+  ld -m elf_i386 -r -o "$out/$program.o" "${linked[@]}"
   bad=$(nm -u -C "$out/$program.o" | awk '{print $2" "$3" "$4}' |
         grep -Ev '^plat::|^(memcpy|memmove|memset|memcmp) *$|^rt_trap' || true)
   if [ -n "$bad" ]; then
@@ -45,5 +63,6 @@ for program in quorvel zovez; do
       echo "$program: portable code has a $sect section"; exit 1
     fi
   done
-done
+done < <(sed -n 's/^portable_program(\([a-z0-9_]*\)\(.*\))$/\1\2/p' "$top/programs.cmake")
+[ $programs -gt 0 ] || { echo "no programs in programs.cmake"; exit 1; }
 echo "freestanding check: $count portable sources compile and link for real mode"

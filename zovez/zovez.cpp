@@ -1,9 +1,9 @@
 // The year entry program.
 #include "zovez/zovez.h"
 
+#include "lineinput/input.h"
 #include "runtime/single.h"
-#include "zovez/input.h"
-#include "zovez/shell.h"
+#include "shell/shell.h"
 
 namespace zovez {
 
@@ -39,13 +39,13 @@ void body() {
     do {
         rt::clear_screen();
         rt::print_line(T(""));
-        rt::input_field(T("En quelle ann\x82" "e sommes-nous"), answer_field);
+        lineinput::input_field(T("En quelle ann\x82" "e sommes-nous"), answer_field);
     } while (digits_in_answer() != FOUR);
     year_copy = answer_field;
     rt::open_binary(T("zovez.txt"), YEAR_CHANNEL);
     rt::put_field(YEAR_CHANNEL, 1, year_copy);
     rt::close_channel(YEAR_CHANNEL);
-    rt::shell_command(T("Quorvel"));
+    shell::shell_command(T("Quorvel"));
     rt::end_program();
 }
 

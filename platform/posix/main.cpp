@@ -3,11 +3,7 @@
 // names.
 #include "platform/posix/posix.h"
 #include "platform/posix/posix_options.h"
-#include "runtime/runtime.h"
-
-extern const rt::Program* const rt_entry_program;
-extern const char rt_entry_name[];
-extern const char rt_entry_help[];
+#include "runtime/entry.h"
 
 int main(int argc, char** argv) {
     posix::take_options(argc, argv, rt_entry_name, rt_entry_help);

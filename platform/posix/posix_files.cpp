@@ -381,7 +381,7 @@ uint16_t seek_file(uint16_t handle, int32_t offset, uint8_t whence, uint32_t* po
 
 uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
     uint16_t error = 0;
-    if (posix::console_io(handle, false, buffer, count, done, &error)) return error;
+    if (plat::console_io(handle, false, buffer, count, done, &error)) return error;
     *done = 0;
     const uint8_t* access = access_of(handle);
     if (!access) return fail(ERR_INVALID_HANDLE);
@@ -396,7 +396,7 @@ uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done
 
 uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     uint16_t error = 0;
-    if (posix::console_io(handle, true, const_cast<void*>(buffer), count, done, &error))
+    if (plat::console_io(handle, true, const_cast<void*>(buffer), count, done, &error))
         return error;
     *done = 0;
     const uint8_t* access = access_of(handle);

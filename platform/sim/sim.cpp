@@ -22,51 +22,12 @@ std::optional<uint8_t> pending_second_code;
 // How many memory resizes the current run has asked for.
 int resize_count = 0;
 
-void fill(Screen& s) {
-    s.chars.assign(static_cast<size_t>(s.rows) * s.columns, ' ');
-    s.attrs.assign(static_cast<size_t>(s.rows) * s.columns, 0x07);
-}
+void fill(Screen& s) { pcscreen::clear(s, pcscreen::NORMAL); }
 
-// The BIOS teletype (INT 10h AH=0Eh) at the BIOS cursor: the whole screen
-// scrolls on its last row, the attribute of a cell is kept.
-void line_feed(Screen& s) {
-    if (s.cursor_row + 1 < s.rows) {
-        ++s.cursor_row;
-        return;
-    }
-    const size_t w = static_cast<size_t>(s.columns);
-    std::copy(s.chars.begin() + w, s.chars.end(), s.chars.begin());
-    std::copy(s.attrs.begin() + w, s.attrs.end(), s.attrs.begin());
-    std::fill(s.chars.end() - w, s.chars.end(), ' ');
-    std::fill(s.attrs.end() - w, s.attrs.end(), 0x07);
-}
+// The bell is counted; scrolls the screen does by itself are not.
+const pcscreen::ScreenEvents SCREEN_EVENTS = {[] { ++the_pc.screen.bells; }, nullptr};
 
-void teletype(uint8_t b) {
-    Screen& s = the_pc.screen;
-    switch (b) {
-    case 7:
-        ++s.bells;
-        return;
-    case 8:
-        if (s.cursor_column > 0) --s.cursor_column;
-        return;
-    case 10:
-        line_feed(s);
-        return;
-    case 13:
-        s.cursor_column = 0;
-        return;
-    }
-    if (s.cursor_column >= s.columns) {
-        s.cursor_column = 0;
-        line_feed(s);
-    }
-    s.chars[static_cast<size_t>(s.cursor_row) * s.columns + s.cursor_column] = b;
-    if (++s.cursor_column >= s.columns) {
-        s.cursor_column = 0;
-        line_feed(s);
-    }
-}
+void teletype(uint8_t b) { pcscreen::teletype(the_pc.screen, b, SCREEN_EVENTS); }
 
 // Waits for a key of the queue: the test's on_key_wait may queue some; a
 // wait that nothing answers ends the run.
@@ -141,8 +102,8 @@ uint8_t run_body(std::function<void()> body, const char* module_name, bool float
 std::string row(int r) {
     const Screen& s = pc().screen;
     if (r < 1 || r > s.rows) return std::string();
-    std::string text(s.chars.begin() + static_cast<long>(r - 1) * s.columns,
-                     s.chars.begin() + static_cast<long>(r) * s.columns);
+    std::string text;
+    for (int c = 0; c < s.columns; ++c) text += static_cast<char>(s.ch(r - 1, c));
     size_t end = text.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
@@ -167,10 +128,16 @@ uint16_t fault(const std::string& description) {
     return p.fail_call != 0 && p.fallible_calls == p.fail_call ? p.fault_error : 0;
 }
 
+}  // namespace sim
+
+namespace plat {
+
+using sim::fault;
+
 bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint16_t* done,
                 uint16_t* error) {
     if (handle > 4) return false;
-    PC& p = pc();
+    sim::PC& p = sim::pc();
     *done = 0;
     *error = 0;
     if (write) {
@@ -187,7 +154,7 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
                 }
                 p.stdout_bytes.append(reinterpret_cast<const char*>(bytes), count);
             } else {
-                for (uint16_t i = 0; i < count; ++i) teletype(bytes[i]);
+                for (uint16_t i = 0; i < count; ++i) sim::teletype(bytes[i]);
             }
         }
         *done = count;  // auxiliary and printer take everything
@@ -209,19 +176,13 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
     // The console: one character a key, up to the end of a line.
     uint16_t n = 0;
     while (n < count) {
-        uint8_t ch = static_cast<uint8_t>(next_key() & 0xFF);
+        uint8_t ch = static_cast<uint8_t>(sim::next_key() & 0xFF);
         bytes[n++] = ch;
         if (ch == 13) break;
     }
     *done = n;
     return true;
 }
-
-}  // namespace sim
-
-namespace plat {
-
-using sim::fault;
 
 uint16_t dos_version() { return sim::pc().version; }
 
@@ -415,32 +376,11 @@ void scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t b
                uint8_t right) {
     sim::Screen& s = sim::pc().screen;
     ++s.scrolls;
-    int b = std::min<int>(bottom, s.rows - 1), r = std::min<int>(right, s.columns - 1);
-    if (top > b || left > r) return;
-    int height = b - top + 1;
-    int n = lines == 0 || lines >= height ? height : lines;
-    for (int y = top; y <= b; ++y) {
-        for (int x = left; x <= r; ++x) {
-            size_t to = static_cast<size_t>(y) * s.columns + x;
-            if (y + n <= b) {
-                size_t from = static_cast<size_t>(y + n) * s.columns + x;
-                s.chars[to] = s.chars[from];
-                s.attrs[to] = s.attrs[from];
-            } else {
-                s.chars[to] = ' ';
-                s.attrs[to] = attr;
-            }
-        }
-    }
+    pcscreen::scroll_up(s, lines, attr, top, left, bottom, right, sim::SCREEN_EVENTS);
 }
 
 void write_char_attr(uint8_t, uint8_t ch, uint8_t attr, uint16_t count) {
-    sim::Screen& s = sim::pc().screen;
-    size_t at = static_cast<size_t>(s.cursor_row) * s.columns + s.cursor_column;
-    for (uint16_t i = 0; i < count && at < s.chars.size(); ++i, ++at) {
-        s.chars[at] = ch;
-        s.attrs[at] = attr;
-    }
+    pcscreen::write_char_attr(sim::pc().screen, ch, attr, count);
 }
 
 void put_cells(uint8_t row, uint8_t column, const uint8_t* chars, uint16_t count, uint8_t attr) {
@@ -448,11 +388,7 @@ void put_cells(uint8_t row, uint8_t column, const uint8_t* chars, uint16_t count
     ++s.cell_runs;
     if (row >= s.rows || column + count > s.columns)
         throw std::logic_error("put_cells: the run passes the end of its row");
-    for (uint16_t i = 0; i < count; ++i) {
-        size_t at = static_cast<size_t>(row) * s.columns + column + i;
-        s.chars[at] = chars[i];
-        s.attrs[at] = attr;
-    }
+    pcscreen::put_cells(s, row, column, chars, count, attr);
 }
 
 bool key_ready(bool) { return !sim::pc().keys.empty(); }

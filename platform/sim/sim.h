@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sim/sim_disk.h"
+#include "platform/text_screen.h"
 #include "runtime/runtime.h"
 
 namespace sim {
@@ -21,13 +22,9 @@ struct Exit {
     uint8_t code;
 };
 
-struct Screen {
-    int rows = 25;
-    int columns = 80;
-    std::vector<uint8_t> chars;   // rows * columns, row-major
-    std::vector<uint8_t> attrs;
-    int cursor_row = 0;           // BIOS cursor, 0-based
-    int cursor_column = 0;
+// The PC's text screen (rows, columns, cells, the BIOS cursor), and what
+// the tests count of it.
+struct Screen : pcscreen::TextScreen {
     uint16_t cursor_shape = 0x0607;
     uint8_t video_mode = 3;       // 3 = 80-column colour text; 1 = 40 columns; 4+ graphics
     uint8_t page = 0;             // active display page (a mode set makes it 0)
@@ -38,8 +35,8 @@ struct Screen {
     int cursor_sets = 0;          // set_cursor calls
     int shape_sets = 0;           // set_cursor_shape calls
 
-    uint8_t ch(int row, int column) const { return chars[row * columns + column]; }
-    uint8_t attr(int row, int column) const { return attrs[row * columns + column]; }
+    uint8_t ch(int row, int column) const { return at(row, column).ch; }
+    uint8_t attr(int row, int column) const { return at(row, column).attr; }
 };
 
 struct PC {
@@ -162,14 +159,5 @@ std::string screen_text();
 // Used by the sim's services: counts a fallible call, logs it, and answers
 // the injected error when this is the call to fail (0 otherwise).
 uint16_t fault(const std::string& description);
-
-// Handles 0 to 4 (standard input, output, error, auxiliary, printer), for
-// the file services' read_file and write_file: true when the handle was one
-// of them and has been served (*done and *error set), false for a file.
-// Standard output on the console writes as the BIOS teletype does; when
-// redirected, to stdout_bytes. Redirected standard input reads stdin_bytes;
-// on the console it reads characters of the keyboard queue.
-bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint16_t* done,
-                uint16_t* error);
 
 }  // namespace sim

@@ -254,7 +254,7 @@ uint16_t seek_file(uint16_t handle, int32_t offset, uint8_t whence, uint32_t* po
 
 uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
     uint16_t error = 0;
-    if (sim::console_io(handle, false, buffer, count, done, &error)) return error;
+    if (plat::console_io(handle, false, buffer, count, done, &error)) return error;
     *done = 0;
     if (uint16_t e = fault(describe("read_file", std::to_string(handle) + "," +
                                                                 std::to_string(count))))
@@ -276,7 +276,7 @@ uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done
 
 uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     uint16_t error = 0;
-    if (sim::console_io(handle, true, const_cast<void*>(buffer), count, done, &error)) return error;
+    if (plat::console_io(handle, true, const_cast<void*>(buffer), count, done, &error)) return error;
     *done = 0;
     if (uint16_t e = fault(describe("write_file", std::to_string(handle) + "," +
                                                                   std::to_string(count))))

@@ -496,6 +496,24 @@ if ((have_zovez)); then
       "$in_quorvel && printf '%b' '$2' > QUORVEL/IN.TXT"
   }
 
+  # The program's own code (dos.ld) is its body's archive alone: the line
+  # input, a library of run-time operations, lies outside it, as run-time
+  # support, and the place a report of it names, the body's call, inside.
+  # Nothing to run: the linked program is read.
+  case_z_own_code() {
+    case=z_own_code
+    [ "$pass" = check ] || return 0
+    local zlow zhigh input_at
+    zlow=$(symbol ZOVEZ __body_text_start)
+    zhigh=$(symbol ZOVEZ __body_text_end)
+    input_at=$((16#$(nm -C "$dos/ZOVEZ.elf" | awk '$2 == "T" && index($0, "input_field_bytes(") { print $1; exit }')))
+    ((asked >= zlow && asked < zhigh)) ||
+      fail "the report's place $(printf %04X "$asked") is not in the body's code"
+    ((input_at > 0 && (input_at < zlow || input_at >= zhigh))) ||
+      fail "the line input ($(printf %04X "$input_at")) lies in the body's code"
+  }
+  cases+=(case_z_own_code)
+
   # The whole system: the year written, the date program's screen with the
   # new date, the cursor below it, the clock changed.
   case_z_whole() {

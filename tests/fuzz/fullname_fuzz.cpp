@@ -13,7 +13,7 @@
 
 #include "platform/platform.h"
 #include "runtime/fullname.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "zovez/line_item.h"
+#include "lineinput/item.h"
 
 // The splitter's one way out when the item has no room: the error, taken as
 // the line input's error hook takes it.
@@ -64,19 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line(reinterpret_cast<const char*>(data + 1), size - 1);
     if (line.size() > 255) line.resize(255);
 
-    rt::line::item_room = room;
+    lineinput::item_room = room;
     raised = 0;
     rt::Text item{nullptr, 0};
-    rt::line::Taken taken = rt::line::take_item(reinterpret_cast<const uint8_t*>(line.data()),
+    lineinput::Taken taken = lineinput::take_item(reinterpret_cast<const uint8_t*>(line.data()),
                                                 static_cast<uint16_t>(line.size()), &item);
     Split want = model(line);
     if (want.item.size() > room) {
-        if (taken != rt::line::Taken::Failed) fail(line, "a text without room is not refused");
+        if (taken != lineinput::Taken::Failed) fail(line, "a text without room is not refused");
         if (raised != 1 || raised_number != 14) fail(line, "not one error 14 for a text without room");
         return 0;
     }
     if (raised) fail(line, "an error with room to spare");
-    if (taken != (want.well_formed ? rt::line::Taken::Item : rt::line::Taken::Malformed))
+    if (taken != (want.well_formed ? lineinput::Taken::Item : lineinput::Taken::Malformed))
         fail(line, "well-formed or malformed: wrong answer");
     if (std::string(reinterpret_cast<const char*>(item.bytes), item.length) != want.item)
         fail(line, "wrong item");

@@ -13,9 +13,9 @@
 #include "platform/platform.h"
 
 // The console is no part of these tests: no handle is a console handle.
-namespace posix {
+namespace plat {
 bool console_io(uint16_t, bool, void*, uint16_t, uint16_t*, uint16_t*) { return false; }
-}  // namespace posix
+}  // namespace plat
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "tests/support/sim_support.h"
 #include "tests/support/support.h"
 
@@ -54,7 +54,7 @@ void fill_rows() {
     auto& s = sim::pc().screen;
     for (int r = 0; r < s.rows; ++r) {
         std::string t = "row " + std::to_string(r + 1);
-        std::copy(t.begin(), t.end(), s.chars.begin() + r * s.columns);
+        for (size_t i = 0; i < t.size(); ++i) s.at(r, static_cast<int>(i)).ch = static_cast<uint8_t>(t[i]);
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "tests/support/sim_support.h"
 #include "tests/support/support.h"
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "lineinput/editor.h"
+#include "lineinput/input.h"
+#include "lineinput/item.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "tests/support/sim_support.h"
 #include "tests/support/support.h"
-#include "zovez/input.h"
-#include "zovez/line_editor.h"
-#include "zovez/line_item.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ rt::FixedText<4> field;
 void ask() {
     rt::clear_screen();
     rt::print_line(T(""));
-    rt::input_field(T("En quelle ann\x82" "e sommes-nous"), field);
+    lineinput::input_field(T("En quelle ann\x82" "e sommes-nous"), field);
 }
 
 std::string field_text() { return std::string(reinterpret_cast<const char*>(field.bytes), 4); }
@@ -131,7 +131,7 @@ protected:
         sim::reset();
         field = rt::FixedText<4>{};
     }
-    void TearDown() override { rt::line::item_room = 255; }
+    void TearDown() override { lineinput::item_room = 255; }
 };
 
 TEST_F(Input, TypedLineIntoTheField) {
@@ -179,7 +179,7 @@ TEST_F(Input, TypedLineIntoTheField) {
 
 // The item's text itself, which the field's padding partly hides.
 TEST_F(Input, ItemTakenOutOfTheLine) {
-    using rt::line::Taken;
+    using lineinput::Taken;
     struct Case {
         std::string line;
         Taken taken;
@@ -199,7 +199,7 @@ TEST_F(Input, ItemTakenOutOfTheLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE("[" + c.line + "]");
         rt::Text item{nullptr, 0};
-        EXPECT_EQ(rt::line::take_item(reinterpret_cast<const uint8_t*>(c.line.data()),
+        EXPECT_EQ(lineinput::take_item(reinterpret_cast<const uint8_t*>(c.line.data()),
                                       static_cast<uint16_t>(c.line.size()), &item),
                   c.taken);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(item.bytes), item.length), c.item);
@@ -279,18 +279,18 @@ TEST_F(Input, EditingKeys) {
         {"Ins twice", "ab{Home}{Ins}{^R}x", "xb", 1},
         {"Del and Tab leave insert on", "abc{Home}{Ins}{Del}{Tab}x", rep(8, ' ') + "xbc", 9},
     };
-    static rt::line::Editor editor;
+    static lineinput::Editor editor;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim::reset();
         queue(c.keys + "\r");
-        rt::line::Ending ending{};
+        lineinput::Ending ending{};
         EXPECT_EQ(run_body([&] {
-                      rt::line::start_line(editor);
-                      ending = rt::line::edit_line(editor);
+                      lineinput::start_line(editor);
+                      ending = lineinput::edit_line(editor);
                   }),
                   0);
-        EXPECT_EQ(ending, rt::line::Ending::Accepted);
+        EXPECT_EQ(ending, lineinput::Ending::Accepted);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(editor.line), editor.length), c.line);
         EXPECT_EQ(editor.line[editor.length], 0);
         EXPECT_EQ(editor.position, c.position);
@@ -326,10 +326,10 @@ TEST_F(Input, InsertModeCursorShapes) {
 }
 
 TEST_F(Input, TheLineHoldsAt255CharactersAndBeeps) {
-    static rt::line::Editor editor;
+    static lineinput::Editor editor;
     auto edit = [&] {
-        rt::line::start_line(editor);
-        rt::line::edit_line(editor);
+        lineinput::start_line(editor);
+        lineinput::edit_line(editor);
     };
     // 255 typed ahead go in; then a character, Right at the end, and an
     // overwrite, one key at a time.
@@ -421,9 +421,9 @@ TEST_F(Input, ALineThatFillsItsRow) {
 // bottom row of the screen is left alone.
 TEST_F(Input, WrappingOnTheLastRowOfTheWindowScrolls) {
     auto& s = sim::pc().screen;
-    for (int r = 0; r < 24; ++r) s.chars[r * 80] = static_cast<uint8_t>('A' + r);
+    for (int r = 0; r < 24; ++r) s.at(r, 0).ch = static_cast<uint8_t>('A' + r);
     const std::string bottom = "bottom row";
-    std::copy(bottom.begin(), bottom.end(), s.chars.begin() + 24 * 80);
+    for (size_t i = 0; i < bottom.size(); ++i) s.at(24, static_cast<int>(i)).ch = static_cast<uint8_t>(bottom[i]);
     s.cursor_row = 23;  // row 24, column 2
     s.cursor_column = 1;
     const std::string typed = rep(51, 'y');  // 50 on row 24, one more on the next
@@ -431,7 +431,7 @@ TEST_F(Input, WrappingOnTheLastRowOfTheWindowScrolls) {
     one_key_per_wait(typed + "{Home}{End}\r", [&](int wait) {
         if (wait >= 51) at.push_back(displayed());
     });
-    EXPECT_EQ(run_body([] { rt::input_field(T("En quelle ann\x82" "e sommes-nous"), field); }), 0);
+    EXPECT_EQ(run_body([] { lineinput::input_field(T("En quelle ann\x82" "e sommes-nous"), field); }), 0);
     ASSERT_EQ(at.size(), 3u);
     EXPECT_EQ(at[0], (Place{24, 2}));  // after 51: the window scrolled once
     EXPECT_EQ(at[1], (Place{23, 31}));  // Home: the anchor moved up with the window
@@ -540,11 +540,11 @@ TEST_F(Input, RedirectedInputAndOutput) {
 // The end of redirected input: the cursor goes behind the typed text and
 // error 62 is reported there, at the caller's location.
 __attribute__((noinline)) void ask_here() {
-    rt::input_field(T("En quelle ann\x82" "e sommes-nous"), field);
+    lineinput::input_field(T("En quelle ann\x82" "e sommes-nous"), field);
     asm volatile("" ::: "memory");
 }
 __attribute__((noinline)) void ask_there() {
-    rt::input_field(T("En quelle ann\x82" "e sommes-nous"), field);
+    lineinput::input_field(T("En quelle ann\x82" "e sommes-nous"), field);
     asm volatile("" ::: "memory");
 }
 
@@ -605,7 +605,7 @@ TEST_F(Input, EndOfRedirectedInputRaises62) {
 // An error raised while the item is taken out of the line (here: no room for
 // its text) is taken by the hook: its message, then "Redo from start".
 TEST_F(Input, AnErrorWhileTheLineIsTakenApartAsksAgain) {
-    rt::line::item_room = 3;
+    lineinput::item_room = 3;
     queue("12345\r123\r");
     answer_key_prompt();
     EXPECT_EQ(run_body([] {

@@ -11,9 +11,9 @@
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
+#include "shell/shell.h"
 #include "tests/support/sim_support.h"
 #include "tests/support/support.h"
-#include "zovez/shell.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ uint8_t run_body(std::function<void()> body) {
 }
 
 uint8_t run_command(rt::Text command) {
-    return run_body([command] { rt::shell_command(command); });
+    return run_body([command] { shell::shell_command(command); });
 }
 
 std::string text(const char* s, size_t n) { return std::string(s, n); }
@@ -140,7 +140,7 @@ TEST_F(Shell, StepsAroundTheStart) {
     };
     EXPECT_EQ(run_body([] {
                   rt::print_text(T("abc"));
-                  rt::shell_command(T("Quorvel"));
+                  shell::shell_command(T("Quorvel"));
               }),
               0);
     const std::vector<std::string> expected = {
@@ -189,7 +189,7 @@ TEST_F(Shell, CursorShownWhereOutputGoes) {
                       if (written)
                           rt::print_text(rt::text_of(reinterpret_cast<const uint8_t*>(row_of_x.data()),
                                                      static_cast<uint16_t>(written)));
-                      rt::shell_command(T("Quorvel"));
+                      shell::shell_command(T("Quorvel"));
                   }),
                   0);
         if (c.mode != 4) {
@@ -236,8 +236,7 @@ TEST_F(Shell, DisplayAfterTheInterpreter) {
         {"other rows", 0,
          [](sim::PC& p) {
              p.screen.rows = 50;
-             p.screen.chars.assign(50 * 80, 'z');
-             p.screen.attrs.assign(50 * 80, 7);
+             for (int i = 0; i < 50 * 80; ++i) p.screen.cells[i] = pcscreen::Cell{'z', 7, true};
          },
          {"after"}, 1, 1, {"mode(3)"}},
         {"other equipment bits", 0, [](sim::PC& p) { p.equipment = 3; }, {"after"}, 1, 1,
@@ -263,7 +262,7 @@ TEST_F(Shell, DisplayAfterTheInterpreter) {
         at_column = &after_column;
         EXPECT_EQ(run_body([] {
                       rt::print_line(T("before"));
-                      rt::shell_command(T("Quorvel"));
+                      shell::shell_command(T("Quorvel"));
                       *at_row = sim::pc().screen.cursor_row + 1;
                       *at_column = sim::pc().screen.cursor_column + 1;
                       rt::print_text(T("after"));

@@ -11,7 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "runtime/messages.h"
 
 namespace {

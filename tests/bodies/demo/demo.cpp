@@ -18,7 +18,7 @@
 #include "tests/bodies/demo/demo.h"
 
 #include "platform/platform.h"
-#include "zovez/shell.h"
+#include "shell/shell.h"
 
 namespace demo {
 
@@ -105,7 +105,7 @@ void body() {
         const char* command = value_of("RTDEMO_COMMAND=");
         uint16_t n = 0;
         while (command[n]) ++n;
-        rt::shell_command(rt::text_of(reinterpret_cast<const uint8_t*>(command), n));
+        shell::shell_command(rt::text_of(reinterpret_cast<const uint8_t*>(command), n));
         rt::print_line(T("Apr\x8As la commande"));
         rt::end_program();
     }

@@ -1,5 +1,6 @@
 // The program that the platform's entry point runs.
 #include "tests/bodies/demo/demo.h"
+#include "runtime/entry.h"
 
 extern const rt::Program* const rt_entry_program = &demo::program;
 

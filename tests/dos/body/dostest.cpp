@@ -19,7 +19,7 @@
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 #include "runtime/single.h"
-#include "zovez/shell.h"
+#include "shell/shell.h"
 
 namespace dostest {
 namespace {
@@ -119,7 +119,7 @@ void write_year() {
 
 void command(const char* text, uint8_t length) {
     while (length > 0 && *text == ' ') ++text, --length;
-    rt::shell_command(rt::text_of(reinterpret_cast<const uint8_t*>(text), length));
+    shell::shell_command(rt::text_of(reinterpret_cast<const uint8_t*>(text), length));
     rt::print_line(T("after the command"));
     rt::end_program();
 }

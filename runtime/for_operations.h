@@ -1,4 +1,12 @@
-// What the parts of the run-time tell each other; not for program bodies.
+// For the code of run-time operations only: the run-time itself (runtime/),
+// the libraries of operations built on it (lineinput/, shell/) and the few
+// operations a program defines for itself (quorvel's date operations). A
+// program body calls operations through runtime/runtime.h and includes
+// nothing of this.
+//
+// What the parts of the run-time tell each other, and what an operation
+// needs of them: the note of the body's call, raising an error, the
+// console's screen and cursor, the give-back around another program.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

@@ -1,10 +1,12 @@
 // Taking a typed line apart into its one text item.
-#include "zovez/line_item.h"
+#include "lineinput/item.h"
 
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "runtime/messages.h"
 
-namespace rt::line {
+namespace lineinput {
+
+using namespace rt;
 
 namespace {
 
@@ -49,4 +51,4 @@ Taken take_item(const uint8_t* line, uint16_t length, Text* item) {
     return i == length ? Taken::Item : Taken::Malformed;
 }
 
-}  // namespace rt::line
+}  // namespace lineinput

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-namespace rt::line {
+namespace lineinput {
 
 constexpr uint16_t LONGEST_LINE = 255;
 constexpr uint8_t BATCH_MAX = 16;
@@ -49,4 +49,4 @@ void cursor_to_end(Editor& e);
 
 void hide_cursor(Editor& e);
 
-}  // namespace rt::line
+}  // namespace lineinput

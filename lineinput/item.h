@@ -4,7 +4,7 @@
 
 #include "runtime/runtime.h"
 
-namespace rt::line {
+namespace lineinput {
 
 enum class Taken : uint8_t {
     Item,       // the line holds exactly one item
@@ -21,8 +21,8 @@ enum class Taken : uint8_t {
 // `item_room` bytes of it can be had (the longest line). A longer text
 // raises 14 "Out of string space", which ends the program unless an error
 // hook takes it; then the answer is Failed.
-Taken take_item(const uint8_t* line, uint16_t length, Text* item);
+Taken take_item(const uint8_t* line, uint16_t length, rt::Text* item);
 
 extern uint16_t item_room;
 
-}  // namespace rt::line
+}  // namespace lineinput

@@ -5,13 +5,15 @@
 // further key is waiting. After every change the screen is rewritten from the
 // first changed position to the end of the line, in one run, with blanks
 // over what is left of a longer previous text.
-#include "zovez/line_editor.h"
+#include "lineinput/editor.h"
 
+#include "lineinput/keys.h"
 #include "platform/platform.h"
-#include "runtime/internal.h"
-#include "zovez/line_keys.h"
+#include "runtime/for_operations.h"
 
-namespace rt::line {
+namespace lineinput {
+
+using namespace rt;
 
 namespace {
 
@@ -292,4 +294,4 @@ void cursor_to_end(Editor& e) {
 
 void hide_cursor(Editor& e) { set_shape(e, plat::CURSOR_HIDDEN); }
 
-}  // namespace rt::line
+}  // namespace lineinput

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-namespace rt::line {
+namespace lineinput {
 
 enum class Action : uint8_t {
     Type,          // the character goes into the line
@@ -45,4 +45,4 @@ KeyEffect key_effect(uint16_t key);
 // character, accented letters included, separates them.
 bool is_word_char(uint8_t c);
 
-}  // namespace rt::line
+}  // namespace lineinput

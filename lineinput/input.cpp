@@ -1,18 +1,20 @@
 // The console line input: the prompt, the line editor, and the taking apart
 // of the finished line into one item for a fixed-width field, asked again
 // after "Redo from start" until the line holds exactly one item.
-#include "zovez/input.h"
+#include "lineinput/input.h"
 
-#include "runtime/internal.h"
+#include "lineinput/editor.h"
+#include "lineinput/item.h"
+#include "runtime/for_operations.h"
 #include "runtime/messages.h"
-#include "zovez/line_editor.h"
-#include "zovez/line_item.h"
 
-namespace rt {
+namespace lineinput {
+
+using namespace rt;
 
 namespace {
 
-line::Editor editor;
+Editor editor;
 
 // An error raised while the line is taken apart: the hook takes it and
 // clears itself.
@@ -39,17 +41,17 @@ RT_PUBLIC void input_field_bytes(Text prompt, uint8_t* bytes, uint16_t width) {
     for (;;) {
         write_text(prompt);
         write_text(T("? "));
-        line::start_line(editor);
-        line::Ending ending = line::edit_line(editor);
-        if (ending != line::Ending::Accepted) {
-            line::cursor_to_end(editor);
-            line::hide_cursor(editor);
-            if (ending == line::Ending::Broken) break_program();
+        start_line(editor);
+        Ending ending = edit_line(editor);
+        if (ending != Ending::Accepted) {
+            cursor_to_end(editor);
+            hide_cursor(editor);
+            if (ending == Ending::Broken) break_program();
             detail::enter(caller);
             detail::raise(detail::RTE_INPUT_PAST_END, 0);
             return;  // not reached: no hook is set
         }
-        line::hide_cursor(editor);
+        hide_cursor(editor);
         Text typed = text_of(editor.line, editor.length);
         if (detail::console_stream_mode()) {
             // The echo went to the screen alone: its row is ended there, and
@@ -62,9 +64,9 @@ RT_PUBLIC void input_field_bytes(Text prompt, uint8_t* bytes, uint16_t width) {
         taken_error.taken = false;
         set_error_hook(on_error);
         Text item{nullptr, 0};
-        line::Taken taken = line::take_item(editor.line, editor.length, &item);
+        Taken taken = take_item(editor.line, editor.length, &item);
         set_error_hook(nullptr);
-        if (taken == line::Taken::Item) {
+        if (taken == Taken::Item) {
             for (uint16_t i = 0; i < width; ++i) bytes[i] = i < item.length ? item.bytes[i] : ' ';
             return;
         }
@@ -78,4 +80,4 @@ RT_PUBLIC void input_field_bytes(Text prompt, uint8_t* bytes, uint16_t width) {
     }
 }
 
-}  // namespace rt
+}  // namespace lineinput

@@ -1,7 +1,7 @@
 // The key tables of the line editor.
-#include "zovez/line_keys.h"
+#include "lineinput/keys.h"
 
-namespace rt::line {
+namespace lineinput {
 
 namespace {
 
@@ -104,4 +104,4 @@ bool is_word_char(uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-}  // namespace rt::line
+}  // namespace lineinput

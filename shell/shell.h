@@ -2,12 +2,12 @@
 #pragma once
 #include "runtime/runtime.h"
 
-namespace rt {
+namespace shell {
 
 // Runs COMSPEC (or \COMMAND.COM) with "/C command" and returns when it has
 // ended. Raises 5 "Illegal function call" for a command of more than 124
 // characters or an interpreter that cannot be started, and 7 "Out of
 // memory" when there is no memory for it.
-void shell_command(Text command);
+void shell_command(rt::Text command);
 
-}  // namespace rt
+}  // namespace shell

@@ -1,14 +1,16 @@
 // Running a command through the command interpreter: the tail "/C command",
 // the interpreter that COMSPEC names, and the program frame's give-back and
 // take-over around the time the interpreter runs.
-#include "zovez/shell.h"
+#include "shell/shell.h"
 
 #include "platform/platform.h"
 #include "runtime/environment.h"
-#include "runtime/internal.h"
+#include "runtime/for_operations.h"
 #include "runtime/messages.h"
 
-namespace rt {
+namespace shell {
+
+using namespace rt;
 
 namespace {
 
@@ -72,4 +74,4 @@ RT_PUBLIC void shell_command(Text command) {
     }
 }
 
-}  // namespace rt
+}  // namespace shell

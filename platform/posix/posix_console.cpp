@@ -1,0 +1,243 @@
+// The console handles: which of the handles 0, 1 and 2 are the console,
+// asked of the system once at start; the console device on them (the
+// teletype at the BIOS cursor, a line typed with echo); the bytes of a
+// redirected standard output, gathered and written; the device words.
+#include <errno.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix/posix.h"
+#include "platform/posix/posix_terminal.h"
+#include "platform/posix/posix_text.h"
+
+namespace posix {
+
+namespace {
+
+// The display memory and the BIOS cursor.
+pcscreen::TextScreen& memory = term.display;
+
+void teletype(uint8_t b) { pcscreen::teletype(memory, b, SCREEN_EVENTS); }
+
+}  // namespace
+
+// Which of the handles 0, 1 and 2 are the console is asked of the system
+// once at start rather than at every byte. Handle 0 is the console input
+// when it is the terminal the program draws on, or, with standard output
+// redirected, any terminal; handles 0, 1 and 2 are the console output when
+// they are the terminal the program draws on (handle 1 only when that is
+// standard output's own).
+void find_console_handles(bool tty0, bool tty1) {
+    bool screen_is_stdout = term.screen && tty1;
+    term.console_in = tty0 && (!screen_is_stdout || same_terminal(0, 1));
+    term.console_out[1] = screen_is_stdout;
+    term.console_out[0] = term.screen && tty0 && (!screen_is_stdout || same_terminal(0, 1));
+    term.console_out[2] = term.screen && isatty(2) && same_terminal(2, term.term_fd);
+}
+
+// The bytes of handle 1 when it is not the screen (a file, a pipe), gathered
+// and written to standard output.
+void send_stream() {
+    if (term.stream_len) write_all(1, term.stream_buf, term.stream_len);
+    term.stream_len = 0;
+}
+
+namespace {
+
+// A byte of standard output in stream mode, as the locale wants it.
+void put_stream(uint8_t byte) {
+    static StreamEncoder encoder(utf8_locale());
+    char bytes[3];
+    for (size_t i = 0, n = encoder.encode(byte, bytes); i < n; ++i) {
+        if (term.stream_len == sizeof term.stream_buf) send_stream();
+        term.stream_buf[term.stream_len++] = bytes[i];
+    }
+}
+
+}  // namespace
+
+// The screen brought up to date and the bytes of standard output written.
+void flush_all() {
+    flush();
+    enter_busy();
+    send_stream();
+    leave_busy();
+}
+
+namespace {
+
+bool console_input() { return term.console_in; }
+
+bool console_output(uint16_t handle) { return handle <= 2 && term.console_out[handle]; }
+
+constexpr uint16_t CONSOLE_INFO = 0x80D3;
+constexpr uint16_t FILE_INFO = 0x0002;  // a file on drive C:
+
+uint16_t host_device_info(int fd, uint16_t* info) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return plat::ERR_INVALID_HANDLE;
+    if (!S_ISCHR(st.st_mode)) {
+        *info = FILE_INFO;
+    } else if (major(st.st_rdev) == 1 && minor(st.st_rdev) == 3) {
+        *info = 0x8084;  // the NUL device
+    } else {
+        *info = 0x80C0;  // a character device, not the console
+    }
+    return plat::ERR_NONE;
+}
+
+// Files written on Linux end their lines with LF alone: a redirected
+// standard input gives such an LF as the CR that ends a line on DOS. An LF
+// just behind a CR is the rest of a CR LF and stays an LF.
+void linux_line_ends(uint8_t* bytes, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) {
+        uint8_t b = bytes[i];
+        if (b == 10 && !term.input_after_cr) bytes[i] = 13;
+        term.input_after_cr = b == 13;
+    }
+}
+
+uint16_t host_error(int e) { return e == EBADF ? plat::ERR_INVALID_HANDLE : plat::ERR_ACCESS_DENIED; }
+
+// A line typed at the console, as the console device gives it: echoed at
+// the BIOS cursor, ended by Enter, handed out with CR LF.
+void read_console_line() {
+    term.line_length = term.line_pos = 0;
+    for (;;) {
+        flush_all();
+        int b = keyboard_byte();
+        if (b < 0 || b == 13 || b == 10) break;
+        if (b == 8 || b == 0x7F) {
+            if (term.line_length > 0) {
+                --term.line_length;
+                teletype(8);
+                teletype(' ');
+                teletype(8);
+            }
+        } else if (term.line_length < 127 && b >= 0x20) {
+            term.line[term.line_length++] = static_cast<uint8_t>(b);
+            teletype(static_cast<uint8_t>(b));
+        }
+    }
+    term.line[term.line_length++] = 13;
+    term.line[term.line_length++] = 10;
+    teletype(13);
+    teletype(10);
+    flush_all();
+}
+
+// The console device: the teletype, with tabs to the next multiple of 8.
+void console_write(const uint8_t* p, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) {
+        if (p[i] == 9) {
+            do teletype(' ');
+            while (memory.cursor_column % 8 != 0);
+        } else {
+            teletype(p[i]);
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace posix
+
+namespace plat {
+
+using namespace posix;
+
+bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint16_t* done,
+                uint16_t* error) {
+    if (handle > 4) return false;
+    *done = 0;
+    *error = plat::ERR_NONE;
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    if (handle >= 3) {  // AUX and PRN: nothing attached
+        if (write) *done = count;
+        return true;
+    }
+    if (write) {
+        if (console_output(handle)) {
+            console_write(bytes, count);
+            *done = count;
+        } else if (handle == 1) {
+            enter_busy();
+            for (uint16_t i = 0; i < count; ++i) put_stream(bytes[i]);
+            leave_busy();
+            *done = count;
+        } else {
+            flush_all();
+            ssize_t n;
+            do n = ::write(handle, bytes, count);
+            while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                *error = errno == ENOSPC ? uint16_t{plat::ERR_NONE} : host_error(errno);
+            } else {
+                *done = static_cast<uint16_t>(n);
+            }
+        }
+        return true;
+    }
+    if (console_output(handle) || (handle == 0 && console_input() && term.screen)) {
+        if (term.line_pos >= term.line_length) read_console_line();
+        while (*done < count && term.line_pos < term.line_length) bytes[(*done)++] = term.line[term.line_pos++];
+        return true;
+    }
+    flush_all();
+    ssize_t n;
+    do n = read(handle, bytes, count);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        *error = host_error(errno);
+    } else {
+        *done = static_cast<uint16_t>(n);
+        if (handle == 0) linux_line_ends(bytes, *done);
+    }
+    return true;
+}
+
+uint16_t device_info(uint16_t handle, uint16_t* info) {
+    switch (handle) {
+    case 0:
+        if (console_input()) {
+            *info = CONSOLE_INFO;
+            return ERR_NONE;
+        }
+        return host_device_info(0, info);
+    case 1:
+    case 2:
+        if (console_output(handle)) {
+            *info = CONSOLE_INFO;
+            return ERR_NONE;
+        }
+        return host_device_info(handle, info);
+    case 3:
+        *info = 0x80C0;  // AUX
+        return ERR_NONE;
+    case 4:
+        *info = 0xA0C0;  // PRN
+        return ERR_NONE;
+    }
+    if (posix::is_open_file(handle)) {
+        *info = FILE_INFO;
+        return ERR_NONE;
+    }
+    return ERR_INVALID_HANDLE;
+}
+
+uint8_t get_break_check() { return static_cast<uint8_t>(term.break_check); }
+void set_break_check(uint8_t on) { term.break_check = on ? 1 : 0; }
+
+void direct_out(uint8_t byte) {
+    if (console_output(1)) {
+        teletype(byte);
+    } else {
+        enter_busy();
+        put_stream(byte);
+        leave_busy();
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,267 @@
+// The keyboard: what the terminal sends goes through `keys` (where the
+// cursor query also leaves what was typed ahead of its answer) into the
+// decoder, a byte at a time and only while the decoder has no whole key, so
+// that what is not yet needed stays undecoded, and a half sequence is never
+// lost. The BIOS keyboard services, the timer's pause, and the cursor query.
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_keys.h"
+#include "platform/posix/posix_terminal.h"
+
+namespace posix {
+
+namespace {
+
+constexpr int CURSOR_REPLY_MS = 250;
+
+long ms_since(const timespec& then) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000;
+}
+
+bool from_terminal() { return term.in_fd >= 0 && term.have_saved; }
+
+// Waits up to wait_ms (-1: as long as it takes) for the keyboard, in raw
+// mode, and puts what came into `keys`. A redirected standard input is read
+// one byte at a time, so that no byte is taken that the file service reads
+// later. False at the end of the input, or when it cannot be read.
+bool read_keyboard(int wait_ms) {
+    int fd = from_terminal() ? term.in_fd : 0;
+    pollfd pf{fd, POLLIN, 0};
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        int left = -1;
+        if (wait_ms >= 0) {
+            long spent = ms_since(start);
+            left = spent >= wait_ms ? 0 : static_cast<int>(wait_ms - spent);
+        }
+        int ready = poll(&pf, 1, left);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return true;  // nothing in time
+        break;
+    }
+    uint8_t buf[64];
+    ssize_t n;
+    do n = read(fd, buf, from_terminal() ? sizeof buf : 1);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    term.keys.insert(term.keys.end(), buf, buf + n);
+    return true;
+}
+
+// What is there to be read, without waiting.
+void poll_keyboard() {
+    if (!from_terminal()) return;
+    enter_raw(0);
+    uint8_t buf[64];
+    ssize_t n;
+    while ((n = read(term.in_fd, buf, sizeof buf)) > 0) term.keys.insert(term.keys.end(), buf, buf + n);
+    leave_raw();
+}
+
+// The Ctrl-C keys that came as signals go among what the terminal holds.
+void take_typed_breaks() {
+    if (term.typed_breaks == 0) return;
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    size_t before = term.keys.size();
+    poll_keyboard();
+    for (int i = term.typed_breaks - 1; i >= 0; --i) {
+        size_t read_since = term.keys.size() - before;
+        size_t at = static_cast<size_t>(term.typed_before_break[i]);
+        term.keys.insert(term.keys.begin() + static_cast<long>(before + (at < read_since ? at : read_since)), 3);
+    }
+    term.typed_breaks = 0;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Feeds the decoder until it has a whole key. With `wait` the keyboard is
+// read until one comes, the rest of a sequence being waited for no longer
+// than the short wait after its last byte; without, only what is there is
+// taken. False when no key came: none is there yet, or the input has ended.
+bool decode(bool wait) {
+    take_typed_breaks();
+    while (!term.decoder.has_key()) {
+        if (!term.keys.empty()) {
+            term.decoder.feed(term.keys.front());
+            term.keys.pop_front();
+            clock_gettime(CLOCK_MONOTONIC, &term.last_fed);
+            continue;
+        }
+        if (term.decoder.in_sequence()) {
+            long left = posix::KEY_SEQUENCE_WAIT_MS - ms_since(term.last_fed);
+            if (left > 0) {
+                if (wait) {
+                    if (read_keyboard(static_cast<int>(left)) && !term.keys.empty()) continue;
+                } else {
+                    poll_keyboard();
+                    if (!term.keys.empty()) continue;
+                    return false;  // the rest may still come
+                }
+            }
+            term.decoder.time_out();  // nothing more came in time, or the input ended
+            continue;
+        }
+        if (wait) {
+            if (!read_keyboard(-1)) return false;
+        } else {
+            poll_keyboard();
+            if (term.keys.empty()) return false;
+        }
+    }
+    return true;
+}
+
+// The oldest key as the service asked for gives it, left in the decoder's
+// queue; keys that the plain service does not know are passed over. False
+// when there is none (as for decode).
+bool next_key(bool enhanced, bool wait, uint16_t* key) {
+    for (;;) {
+        if (!decode(wait)) return false;
+        uint16_t k = term.decoder.peek_key();
+        if (enhanced) {
+            *key = k;
+            return true;
+        }
+        if (posix::plain_form(k, key)) return true;
+        term.decoder.take_key();
+    }
+}
+
+// A key waited for in raw mode and taken; false at the end of the input.
+bool take_key(bool enhanced, uint16_t* key) {
+    enter_raw(1);
+    bool got = next_key(enhanced, true, key);
+    if (got) term.decoder.take_key();
+    leave_raw();
+    return got;
+}
+
+}  // namespace
+
+// The character of the next key with one, for the console device's line:
+// keys without a character are passed over; -1 at the end of the input.
+int keyboard_byte() {
+    uint16_t key = 0;
+    while (take_key(true, &key))
+        if (!posix::is_extended(key)) return key & 0xFF;
+    return -1;
+}
+
+// The cursor's place as the terminal reports it (CSI 6n), 0-based.
+bool ask_cursor(int* row, int* column) {
+    if (term.in_fd < 0 || !term.have_saved) return false;
+    enter_raw(0);
+    write_all(term.term_fd, "\x1b[6n", 4);
+    uint8_t buf[64];
+    size_t len = 0;
+    bool replied = false, found = false;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (spent >= CURSOR_REPLY_MS) break;
+        pollfd pf{term.in_fd, POLLIN, 0};
+        int ready = poll(&pf, 1, static_cast<int>(CURSOR_REPLY_MS - spent));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        ssize_t n = read(term.in_fd, buf + len, sizeof buf - len);
+        if (n <= 0) break;
+        len += static_cast<size_t>(n);
+        // The answer, anywhere in what came; one that names no cell of the
+        // terminal is no use and is dropped.
+        size_t from = 0, to = 0;
+        uint16_t r = 0, c = 0;
+        if (posix::find_cursor_reply(buf, len, &from, &to, &r, &c)) {
+            term.keys.insert(term.keys.end(), buf, buf + from);  // typed ahead
+            term.keys.insert(term.keys.end(), buf + to, buf + len);
+            replied = true;
+            found = r >= 1 && r <= term.term_rows && c >= 1 && c <= term.term_columns;
+            *row = r - 1;
+            *column = c - 1;
+            break;
+        }
+        if (len == sizeof buf) {
+            term.keys.insert(term.keys.end(), buf, buf + len);
+            len = 0;
+        }
+    }
+    if (!replied) term.keys.insert(term.keys.end(), buf, buf + len);
+    leave_raw();
+    return found;
+}
+
+}  // namespace posix
+
+namespace plat {
+
+using namespace posix;
+
+// Everything typed and not yet read goes: the bytes the terminal holds,
+// those read ahead, the Ctrl-C keys that came as signals, the decoder's keys
+// and half keys, and the second code of an extended key.
+void flush_keyboard() {
+    term.typed_breaks = 0;  // a Ctrl-C that came as a signal goes too
+    term.keys.clear();
+    term.decoder.clear();
+    term.second_code = -1;
+    if (term.in_fd >= 0) tcflush(term.in_fd, TCIFLUSH);
+}
+
+// A key without a character gives 0, and its scan code on the next call.
+// 0x1A (Ctrl-Z) at the end of a redirected input.
+uint8_t wait_key() {
+    if (term.second_code >= 0) {
+        uint8_t code = static_cast<uint8_t>(term.second_code);
+        term.second_code = -1;
+        return code;
+    }
+    show_cursor_shape();
+    flush_all();
+    uint16_t key = 0;
+    if (!take_key(true, &key)) return 0x1A;
+    if (posix::is_extended(key)) {
+        term.second_code = key >> 8;
+        return 0;
+    }
+    return static_cast<uint8_t>(key & 0xFF);
+}
+
+void pause_ticks(uint16_t ticks) {
+    flush_all();
+    long ns = static_cast<long>(ticks) * 54925494L;  // 1/18.2 s
+    timespec left{ns / 1000000000L, ns % 1000000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+// True only when a whole key is there: the terminal is read without
+// waiting, and a sequence whose rest has not come yet is kept for later.
+bool key_ready(bool enhanced) {
+    uint16_t key = 0;
+    return next_key(enhanced, false, &key);
+}
+
+// The terminal's keys as the PC keyboard gives them (posix_keys.h); a lone
+// Esc once the short wait has passed. 0x1A (Ctrl-Z) at the end of a
+// redirected input.
+uint16_t read_key(bool enhanced) {
+    show_cursor_shape();
+    flush_all();
+    uint16_t key = 0;
+    return take_key(enhanced, &key) ? key : 0x1A;
+}
+
+}  // namespace plat

@@ -1,0 +1,189 @@
+// The signals: the end signals and the crashes give the terminal back
+// before the program dies of them, Ctrl-Z gives it back for the stop and
+// takes it again after, Ctrl-C and the divide error do what the frame's
+// handlers do while it has them. A signal that comes while the drawing or
+// the output buffer are being changed waits until they are whole again.
+#include <errno.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_terminal.h"
+
+namespace posix {
+
+namespace {
+
+const int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT};
+
+// The signal again, with its default action and unblocked.
+void raise_by_default(int sig) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+}
+
+void die_of(int sig) {
+    raise_by_default(sig);
+    _exit(128 + sig);
+}
+
+void on_stop_signal(int sig);
+void install(int sig, void (*handler)(int), int flags);
+
+// Stopped here until continued, then Ctrl-Z handled as before.
+void stop_now() {
+    raise_by_default(SIGTSTP);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    install(SIGTSTP, on_stop_signal, 0);
+}
+
+void stop_and_resume() {
+    if (term.handed_over) {
+        stop_now();  // the terminal is the other program's meanwhile
+        return;
+    }
+    sig_atomic_t was = term.tty_mode;
+    give_back_terminal();
+    stop_now();
+    set_tty_mode(was, 1);
+    if (term.screen) {
+        forget_shown();  // the shell has written on the terminal meanwhile
+        if (was == READING_KEYS) show_cursor_shape();
+        flush();
+    }
+}
+
+void act_on_signal(int sig) {
+    int saved_errno = errno;
+    if (term.output_cut) recover_from_cut();
+    if (sig == SIGTSTP) {
+        stop_and_resume();
+        errno = saved_errno;
+        return;
+    }
+    give_back_terminal();
+    die_of(sig);
+}
+
+void on_end_signal(int sig) {
+    if (term.busy) {
+        term.pending_signal = sig;  // acted on as soon as the drawing is whole
+        return;
+    }
+    act_on_signal(sig);
+}
+
+void on_stop_signal(int sig) { on_end_signal(sig); }
+
+void on_crash_signal(int sig) {
+    if (term.busy) {
+        term.busy = 0;
+        term.output_cut = 1;
+    }
+    act_on_signal(sig);
+}
+
+// Ctrl-C typed while no key is being read: the terminal made it a signal.
+// It does nothing then; the key is kept for the keyboard reads, in its place
+// behind the bytes that were typed before it.
+void on_break_key(const siginfo_t* info) {
+    if (!info || info->si_code != SI_KERNEL || term.typed_breaks >= MAX_TYPED_BREAKS) return;
+    int waiting = 0;
+    if (term.in_fd >= 0 && ioctl(term.in_fd, FIONREAD, &waiting) != 0) waiting = 0;
+    term.typed_before_break[term.typed_breaks] = waiting;
+    term.typed_breaks = term.typed_breaks + 1;
+}
+
+// Ctrl-C does nothing while the frame has the handlers, as with the PC's
+// break handler replaced (the key prompt and the line input read it as a
+// key); otherwise it ends the program as the other end signals do.
+void on_interrupt(int sig, siginfo_t* info, void*) {
+    if (term.handlers_taken) {
+        on_break_key(info);
+        return;
+    }
+    on_end_signal(sig);
+}
+
+// A division by zero is the processor's divide error: while the frame has
+// the handlers the run-time reports it at the failing instruction and ends
+// the program from there.
+void on_divide_error(int, siginfo_t* info, void*) {
+    if (term.handlers_taken) rt_trap(TRAP_DIVIDE, plat::code_location(info->si_addr), true);
+    give_back_terminal();
+    die_of(SIGFPE);
+}
+
+// One call sets the handler; a signal that the program was started with
+// ignored (nohup, a job started in the background) is put back to ignored.
+void install_action(int sig, const struct sigaction& sa) {
+    struct sigaction before {};
+    sigaction(sig, &sa, &before);
+    if (before.sa_handler == SIG_IGN && !(before.sa_flags & SA_SIGINFO)) sigaction(sig, &before, nullptr);
+}
+
+// A handler that runs with the end signals and Ctrl-Z held back.
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
+    sigaddset(&sa.sa_mask, SIGTSTP);
+    sa.sa_flags = flags;
+    install_action(sig, sa);
+}
+
+}  // namespace
+
+void install_handlers() {
+    for (int i = 1; i < 4; ++i) install(END_SIGNALS[i], on_end_signal, 0);
+    for (int s : CRASH_SIGNALS) install(s, on_crash_signal, SA_RESETHAND | SA_NODEFER);
+    install(SIGTSTP, on_stop_signal, 0);
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
+    sigaddset(&sa.sa_mask, SIGTSTP);
+    sa.sa_sigaction = on_interrupt;
+    sa.sa_flags = SA_SIGINFO;
+    install_action(SIGINT, sa);
+    struct sigaction fpe {};
+    sigemptyset(&fpe.sa_mask);
+    fpe.sa_sigaction = on_divide_error;
+    fpe.sa_flags = SA_SIGINFO | SA_NODEFER;  // the report runs inside it and never returns
+    install_action(SIGFPE, fpe);
+}
+
+void enter_busy() { term.busy = 1; }
+
+void leave_busy() {
+    term.busy = 0;
+    if (term.pending_signal) {
+        int sig = term.pending_signal;
+        term.pending_signal = 0;
+        act_on_signal(sig);
+    }
+}
+
+}  // namespace posix
+
+namespace plat {
+
+// The handlers were set at start (install_handlers); taking them over and
+// giving them back only changes what the break key and the divide error do.
+// A program run meanwhile starts with the defaults, as exec gives them.
+void take_over_handlers() { posix::term.handlers_taken = 1; }
+
+void give_back_handlers() { posix::term.handlers_taken = 0; }
+
+}  // namespace plat

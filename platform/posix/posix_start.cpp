@@ -1,0 +1,96 @@
+// The platform's start and end: at start the screen and the terminal are
+// found (standard output's terminal, or standard input's), the handles
+// that are the console, the handlers, and the cursor's place on the
+// terminal; at the end everything is given back.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix/posix.h"
+#include "platform/posix/posix_terminal.h"
+
+namespace posix {
+
+namespace {
+
+// The display memory and the BIOS cursor.
+pcscreen::TextScreen& memory = term.display;
+
+}  // namespace
+
+void start() {
+    signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, ignored
+    bool tty0 = isatty(0), tty1 = isatty(1);
+    // The screen is standard output's terminal; with standard output
+    // redirected at a terminal (zovez > out.txt) it is the terminal on
+    // standard input, written through that handle when it was opened for
+    // writing too, as a shell opens it, else opened again by its name.
+    term.term_fd = 1;
+    term.screen = tty1;
+    if (!tty1 && tty0) {
+        int flags = fcntl(0, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
+            term.term_fd = 0;
+        } else if (const char* name = ttyname(0)) {
+            int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) term.term_fd = fd;
+        }
+        term.screen = term.term_fd != 1;
+    }
+    memory.rows = 25;
+    memory.columns = 80;
+    if (term.screen) {
+        winsize ws{};
+        if (ioctl(term.term_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            memory.rows = ws.ws_row;
+            memory.columns = ws.ws_col;
+        }
+        term.term_rows = memory.rows;
+        term.term_columns = memory.columns;
+        if (memory.rows < 2) memory.rows = 2;
+        if (memory.rows > MAX_ROWS) memory.rows = MAX_ROWS;
+        if (memory.columns > MAX_COLUMNS) memory.columns = MAX_COLUMNS;
+        if (tty0 && (!tty1 || same_terminal(0, 1))) {
+            term.in_fd = 0;
+        } else if (const char* name = ttyname(1)) {
+            term.in_fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        }
+    } else {
+        term.term_rows = memory.rows;
+        term.term_columns = memory.columns;
+        if (tty0) term.in_fd = 0;
+    }
+    find_console_handles(tty0, tty1);
+    if (term.in_fd >= 0) term.have_saved = tcgetattr(term.in_fd, &term.saved) == 0;
+    term.newline_returns = term.have_saved && (term.saved.c_oflag & OPOST) && (term.saved.c_oflag & ONLCR);
+    term.mode = memory.columns <= 40 ? 1 : 3;
+    // The terminal's handlers are there from the start, so that no end
+    // leaves it changed.
+    install_handlers();
+    set_tty_mode(running_mode(), 1);
+    if (term.screen) {
+        int r = 0, c = 0;
+        if (ask_cursor(&r, &c)) {
+            memory.cursor_row = r < 0 ? 0 : r >= memory.rows ? memory.rows - 1 : r;
+            memory.cursor_column = c < 0 ? 0 : c >= memory.columns ? memory.columns - 1 : c;
+        } else {
+            memory.cursor_row = memory.rows - 1;  // as after a command typed at the bottom
+            memory.cursor_column = 0;
+        }
+    }
+}
+
+}  // namespace posix
+
+namespace plat {
+
+[[noreturn]] void exit_program(uint8_t code) {
+    posix::give_back_terminal();
+    posix::explain_refused_date(code);
+    _exit(code);
+}
+
+}  // namespace plat

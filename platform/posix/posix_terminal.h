@@ -1,0 +1,159 @@
+// What the files of the Linux terminal share: its one state, and the calls
+// each part makes of the others. Only those files include it.
+//
+// The parts, a file each:
+//   posix_draw.cpp      the drawing: the display memory brought onto the
+//                       terminal with ANSI sequences, only what changed
+//   posix_display.cpp   the BIOS display services on the display memory
+//   posix_tty.cpp       the terminal itself: finding it, its settings,
+//                       writing to it, giving it back and taking it back
+//   posix_signals.cpp   the signals: what ends, stops or traps the program
+//   posix_keyboard.cpp  the keyboard: the byte pump into the key decoder,
+//                       the cursor query, the BIOS keyboard services
+//   posix_console.cpp   the console handles: which of handles 0 to 2 are
+//                       the console, the console device, redirected output
+//   posix_start.cpp     the platform's start and end
+// The screen parts (the text screen of platform/text_screen.h, the drawing
+// and the display services) touch the terminal only through write_all,
+// terminal_size and the busy section below; another console (a Windows
+// one, say) takes them as they are and replaces the others.
+//
+// Everything a signal handler touches lives in fixed storage, so that the
+// handlers can give the terminal back at any moment.
+#pragma once
+#include <signal.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <termios.h>
+#include <time.h>
+
+#include <deque>
+
+#include "platform/posix/posix_keys.h"
+#include "platform/text_screen.h"
+
+namespace posix {
+
+using pcscreen::Cell;
+using pcscreen::MAX_COLUMNS;
+using pcscreen::MAX_ROWS;
+
+constexpr uint8_t NORMAL = pcscreen::NORMAL;  // light grey on black: the terminal's own colours
+constexpr uint16_t START_SHAPE = 0x0607;
+constexpr int MAX_TYPED_BREAKS = 8;
+
+// The terminal's settings now: as they were, quiet, or reading keys.
+enum : sig_atomic_t { AS_SAVED, QUIET, READING_KEYS };
+
+struct Terminal {
+    // ---- the terminal (posix_tty.cpp), found at start ----
+    bool screen = false;     // a terminal is the screen: standard output's, or standard input's
+    int term_fd = 1;         // where the screen's bytes go (1 when standard output is the screen)
+    int term_rows = 0, term_columns = 0;
+    int in_fd = -1;          // the terminal's input side: keys and replies (-1: none)
+    termios saved{};         // the terminal's settings at start
+    bool have_saved = false;
+    bool newline_returns = false;  // the terminal's output turns LF into CR LF
+    volatile sig_atomic_t tty_mode = AS_SAVED;
+
+    // ---- the PC's screen (posix_display.cpp): display memory, BIOS cursor ----
+    pcscreen::TextScreen display;
+    uint16_t shape = START_SHAPE;
+    uint8_t mode = 3;
+
+    // ---- the drawing (posix_draw.cpp): what the terminal is known to show ----
+    Cell shown[pcscreen::MAX_ROWS * pcscreen::MAX_COLUMNS] = {};
+    int at_row = -1, at_column = -1;  // its cursor (-1: not known)
+    int pen = -1;                     // attribute of its pen (-1: not known)
+    bool cursor_hidden = false;
+    int cursor_style = 0;             // the DECSCUSR style last sent; 0: the terminal's own
+    bool autowrap_off = false;
+    char out_buf[1 << 16] = {};
+    size_t out_len = 0;
+
+    // ---- signals (posix_signals.cpp) ----
+    // Set while the drawing or the output buffer are being changed; a signal
+    // that ends the program waits until they are whole again.
+    volatile sig_atomic_t busy = 0;
+    volatile sig_atomic_t pending_signal = 0;
+    volatile sig_atomic_t output_cut = 0;  // a write was abandoned part way
+    // Every handler is set once, at start; what the frame takes over and
+    // gives back (the break key, the divide error) is a flag the handlers
+    // look at.
+    volatile sig_atomic_t handlers_taken = 0;
+    // Another program has the terminal: Ctrl-Z stops this one along with it.
+    volatile sig_atomic_t handed_over = 0;
+    // Ctrl-C keys that came as signals, each with the bytes that were
+    // waiting in the terminal then.
+    volatile sig_atomic_t typed_breaks = 0;
+    volatile int typed_before_break[MAX_TYPED_BREAKS] = {};
+
+    // ---- keyboard (posix_keyboard.cpp) ----
+    std::deque<uint8_t> keys;  // bytes read from the terminal before they were asked for
+    KeyDecoder decoder;
+    timespec last_fed{};       // when the decoder took its last byte
+    int second_code = -1;      // the scan code that wait_key answers next (-1: none)
+
+    // ---- console handles (posix_console.cpp) ----
+    uint16_t break_check = 0;
+    bool console_in = false;         // handle 0 is the console input
+    bool console_out[3] = {};        // handle 0, 1 or 2 is the console output
+    char stream_buf[4096] = {};      // the bytes of handle 1 when it is not the screen
+    size_t stream_len = 0;
+    bool input_after_cr = false;     // redirected input: the last byte was a CR
+    uint8_t line[130] = {};          // a line typed at the console device
+    uint16_t line_length = 0, line_pos = 0;
+};
+
+extern Terminal term;
+
+// ---- posix_tty.cpp ---------------------------------------------------------
+// Writes all of it unless a signal that ends the program cuts it short
+// (output_cut is set then) or nothing more can be written.
+void write_all(int fd, const char* p, size_t n);
+// The terminal's size in rows and columns; false when it tells none.
+bool terminal_size(int* rows, int* columns);
+bool same_terminal(int a, int b);
+void set_tty_mode(sig_atomic_t mode, int vmin);
+sig_atomic_t running_mode();  // the settings between keyboard reads
+void enter_raw(int vmin);
+void leave_raw();
+// Everything the program changed on the terminal goes back, the cells it
+// drew excepted.
+void give_back_terminal();
+// After a write that a signal cut short, or a signal inside the drawing.
+void recover_from_cut();
+
+// ---- posix_draw.cpp --------------------------------------------------------
+void send();                 // the output buffer to the terminal
+void put(char c);
+void put(const char* s);
+void put_number(int n);
+void set_pen(uint8_t attr);
+void forget_shown();         // nothing the terminal shows is taken as known
+// Brings the terminal in line with the display memory; with place_cursor
+// also its cursor with the BIOS cursor and its shape.
+void draw(bool place_cursor);
+void flush();                // draw(true), then send()
+void show_cursor_shape();    // the shape while a key is awaited
+// What the terminal does besides the display memory: the bell, and the
+// scrolls it can do itself.
+extern const pcscreen::ScreenEvents SCREEN_EVENTS;
+
+// ---- posix_signals.cpp -----------------------------------------------------
+void enter_busy();
+void leave_busy();           // a signal that came meanwhile is acted on here
+void install_handlers();
+
+// ---- posix_keyboard.cpp ----------------------------------------------------
+// The character of the next key with one; -1 at the end of the input.
+int keyboard_byte();
+// The cursor's place as the terminal reports it (CSI 6n), 0-based.
+bool ask_cursor(int* row, int* column);
+
+// ---- posix_console.cpp -----------------------------------------------------
+void find_console_handles(bool tty0, bool tty1);
+void send_stream();          // the bytes of redirected standard output
+void flush_all();            // the screen brought up to date, then send_stream()
+
+}  // namespace posix
