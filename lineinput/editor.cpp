@@ -103,7 +103,8 @@ void refresh(Editor& e, uint16_t from) {
 void put_chars(Editor& e, const uint8_t* chars, uint16_t n) {
     uint16_t from = e.position;
     uint16_t end = static_cast<uint16_t>(from + n);
-    uint16_t length = e.insert ? static_cast<uint16_t>(e.length + n) : (end > e.length ? end : e.length);
+    uint16_t length =
+        e.insert ? static_cast<uint16_t>(e.length + n) : (end > e.length ? end : e.length);
     if (length > LONGEST_LINE) {
         beep();
         return;

@@ -52,17 +52,17 @@ struct ScanKey {
 
 // Keys that give no character. Ctrl-Break arrives as scan code 0.
 constexpr ScanKey scan_keys[] = {
-    {0x00, {Action::Break, true}},        // Ctrl-Break
-    {0x53, {Action::DeleteUnder, false}}, // Del
+    {0x00, {Action::Break, true}},         // Ctrl-Break
+    {0x53, {Action::DeleteUnder, false}},  // Del
     {0x4B, {Action::Left, true}},
     {0x4D, {Action::Right, true}},
     {0x47, {Action::Home, true}},
     {0x4F, {Action::End, true}},
-    {0x73, {Action::WordLeft, true}},     // Ctrl-Left
-    {0x74, {Action::WordRight, true}},    // Ctrl-Right
-    {0x75, {Action::EraseToEnd, true}},   // Ctrl-End
-    {0x52, {Action::ToggleInsert, false}},// Ins
-    {0x3B, {Action::Nothing, false}},     // F1 .. F10: no key carries a text
+    {0x73, {Action::WordLeft, true}},       // Ctrl-Left
+    {0x74, {Action::WordRight, true}},      // Ctrl-Right
+    {0x75, {Action::EraseToEnd, true}},     // Ctrl-End
+    {0x52, {Action::ToggleInsert, false}},  // Ins
+    {0x3B, {Action::Nothing, false}},       // F1 .. F10: no key carries a text
     {0x3C, {Action::Nothing, false}},
     {0x3D, {Action::Nothing, false}},
     {0x3E, {Action::Nothing, false}},
@@ -72,12 +72,12 @@ constexpr ScanKey scan_keys[] = {
     {0x42, {Action::Nothing, false}},
     {0x43, {Action::Nothing, false}},
     {0x44, {Action::Nothing, false}},
-    {0x85, {Action::Nothing, false}},     // F11
-    {0x86, {Action::Nothing, false}},     // F12
-    {0x48, BEEP},                         // Up
-    {0x50, BEEP},                         // Down
-    {0x77, BEEP},                         // Ctrl-Home
-    {0x76, BEEP},                         // Ctrl-PgDn
+    {0x85, {Action::Nothing, false}},  // F11
+    {0x86, {Action::Nothing, false}},  // F12
+    {0x48, BEEP},                      // Up
+    {0x50, BEEP},                      // Down
+    {0x77, BEEP},                      // Ctrl-Home
+    {0x76, BEEP},                      // Ctrl-PgDn
 };
 
 }  // namespace

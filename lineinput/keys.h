@@ -12,19 +12,19 @@ enum class Action : uint8_t {
     DeleteBefore,  // Backspace
     DeleteUnder,   // Del
     Left,
-    Right,         // at the end of the line it types a space
+    Right,  // at the end of the line it types a space
     Home,
     End,
     WordLeft,
     WordRight,
     EraseToEnd,
     EraseLine,
-    Tab,           // spaces up to the next multiple of 8
+    Tab,  // spaces up to the next multiple of 8
     ToggleInsert,
-    ToggleKeyLine, // the function-key line on the bottom row
+    ToggleKeyLine,  // the function-key line on the bottom row
     Break,
     Nothing,
-    Beep,          // also every key that the tables do not name
+    Beep,  // also every key that the tables do not name
 };
 
 struct KeyEffect {

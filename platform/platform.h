@@ -32,7 +32,7 @@ enum : uint16_t {
     ERR_TOO_MANY_OPEN = 4,
     ERR_ACCESS_DENIED = 5,
     ERR_INVALID_HANDLE = 6,
-    ERR_ARENA_TRASHED = 7,      // memory control blocks destroyed
+    ERR_ARENA_TRASHED = 7,  // memory control blocks destroyed
     ERR_NOT_ENOUGH_MEMORY = 8,
     ERR_INVALID_BLOCK = 9,
     ERR_INVALID_DRIVE = 15,
@@ -52,8 +52,8 @@ enum : uint16_t {
     ERR_GENERAL_FAILURE = 31,
     ERR_SHARING_VIOLATION = 32,
     ERR_LOCK_VIOLATION = 33,
-    ERR_FILE_EXISTS = 80,       // a create of a new file met one of that name
-    ERR_CANNOT_MAKE = 82,       // directory entry cannot be made (directory full)
+    ERR_FILE_EXISTS = 80,  // a create of a new file met one of that name
+    ERR_CANNOT_MAKE = 82,  // directory entry cannot be made (directory full)
 };
 
 // ---- version, memory, start-up -------------------------------------------
@@ -92,9 +92,9 @@ void give_back_handlers();
 
 // ---- handles, devices, break checking ------------------------------------
 enum : uint16_t {
-    DEV_CHAR = 0x80,        // the handle is a character device
-    DEV_CONSOLE_IN = 0x01,  // ... and the console input
-    DEV_CONSOLE_OUT = 0x02, // ... and the console output
+    DEV_CHAR = 0x80,         // the handle is a character device
+    DEV_CONSOLE_IN = 0x01,   // ... and the console input
+    DEV_CONSOLE_OUT = 0x02,  // ... and the console output
 };
 // AX=4400h: device information word of a handle.
 uint16_t device_info(uint16_t handle, uint16_t* info);

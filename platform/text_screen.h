@@ -11,9 +11,9 @@
 
 namespace pcscreen {
 
-constexpr int MAX_ROWS = 100;      // the display memory never grows past this
+constexpr int MAX_ROWS = 100;  // the display memory never grows past this
 constexpr int MAX_COLUMNS = 250;
-constexpr uint8_t NORMAL = 0x07;   // light grey on black
+constexpr uint8_t NORMAL = 0x07;  // light grey on black
 
 struct Cell {
     uint8_t ch;
@@ -60,6 +60,7 @@ void scroll_up(TextScreen& s, int lines, uint8_t attr, int top, int left, int bo
 void write_char_attr(TextScreen& s, uint8_t ch, uint8_t attr, uint16_t count);
 
 // A run of glyphs in `attr` from (row, column) on, cut at the end of the row.
-void put_cells(TextScreen& s, int row, int column, const uint8_t* chars, uint16_t count, uint8_t attr);
+void put_cells(TextScreen& s, int row, int column, const uint8_t* chars, uint16_t count,
+               uint8_t attr);
 
 }  // namespace pcscreen

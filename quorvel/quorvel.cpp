@@ -63,8 +63,7 @@ bool read_year(rt::Text text, uint16_t at, uint16_t* year) {
 bool parse_date(rt::Text text, uint16_t* year, uint8_t* month, uint8_t* day) {
     uint16_t at = 0;
     return read_number(text, &at, month) && read_separator(text, &at) &&
-           read_number(text, &at, day) && read_separator(text, &at) &&
-           read_year(text, at, year);
+           read_number(text, &at, day) && read_separator(text, &at) && read_year(text, at, year);
 }
 
 // A text of at most N bytes that owns them.
@@ -88,19 +87,29 @@ struct ShortText {
 
 constexpr char empty[] = "";
 constexpr char banner[] = "--=={ Quorvel " QUORVEL_VERSION " }==--";
-constexpr char credits[] = "Correction de l'ann\x82" "e de l'horloge syst\x8A" "me";
+constexpr char credits[] =
+    "Correction de l'ann\x82"
+    "e de l'horloge syst\x8A"
+    "me";
 constexpr char format_note[] =
-    "Les dates indiqu\x82" "es dans ce programme sont sous la forme mm-jj-aaaa";
-constexpr char before_label[] = "Date indiqu\x82" "e par votre ordinateur:  ";
-constexpr char after_label[] = "La date corrig\x82" "e est:  ";
+    "Les dates indiqu\x82"
+    "es dans ce programme sont sous la forme mm-jj-aaaa";
+constexpr char before_label[] =
+    "Date indiqu\x82"
+    "e par votre ordinateur:  ";
+constexpr char after_label[] =
+    "La date corrig\x82"
+    "e est:  ";
 constexpr char year_advice[] =
-    "Si l'ann\x82" "e est incorrecte, ex\x82" "cutez le programme ZOVEZ.EXE";
+    "Si l'ann\x82"
+    "e est incorrecte, ex\x82"
+    "cutez le programme ZOVEZ.EXE";
 constexpr char day_advice[] =
     "Pour corriger le jour et le mois, il suffit de taper DATE \x85 l'invite MS-DOS";
 constexpr char year_file[] = "c:\\quorvel\\zovez.txt";
 
 void body() {
-    rt::FixedText<4> year_field;   // four NUL bytes until the year file is read
+    rt::FixedText<4> year_field;  // four NUL bytes until the year file is read
     ShortText<6> month_day;
 
     rt::clear_screen();

@@ -18,7 +18,7 @@ enum : uint16_t { NORMAL_ATTRIBUTES = 0 };
 enum class Mode : uint8_t { Binary };
 
 struct Channel {
-    uint8_t number;     // 0: the entry is free
+    uint8_t number;  // 0: the entry is free
     uint16_t handle;
     Mode mode;
     uint32_t position;  // zero-based offset of the next transfer

@@ -35,21 +35,21 @@ struct Console {
     uint8_t rows;     // R
     uint8_t columns;  // W
     uint8_t page;
-    uint8_t row;      // 1 .. R-1
-    uint8_t column;   // 1 .. W+1 (W+1: the row is full, the next glyph wraps)
+    uint8_t row;     // 1 .. R-1
+    uint8_t column;  // 1 .. W+1 (W+1: the row is full, the next glyph wraps)
     uint8_t attr;
-    bool stream;               // standard output is not the console
-    uint16_t stream_column;    // column counter of the stream, from 1
-    bool mode_pending;         // not in a text mode: switch at the first screen operation
-    uint8_t text_mode;         // ... to this one
-    bool scroll_pending;       // started on the bottom row: scroll at the first operation
+    bool stream;             // standard output is not the console
+    uint16_t stream_column;  // column counter of the stream, from 1
+    bool mode_pending;       // not in a text mode: switch at the first screen operation
+    uint8_t text_mode;       // ... to this one
+    bool scroll_pending;     // started on the bottom row: scroll at the first operation
     bool mode_changed;
     bool function_keys_shown;
     uint8_t start_mode;
     uint16_t start_shape;
-    uint8_t mode;              // the video mode the console runs in (or is to switch from)
-    uint8_t equipment;         // the display bits of the equipment word at start
-    uint8_t platform_row;      // where the platform's cursor was last put, 1-based (0: not yet)
+    uint8_t mode;          // the video mode the console runs in (or is to switch from)
+    uint8_t equipment;     // the display bits of the equipment word at start
+    uint8_t platform_row;  // where the platform's cursor was last put, 1-based (0: not yet)
     uint8_t platform_column;
 };
 
@@ -58,7 +58,8 @@ Console con;
 bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
 bool is_control(uint8_t b) {
-    return b == BELL || (b >= TAB && b <= CARRIAGE_RETURN) || (b >= CURSOR_RIGHT && b <= CURSOR_DOWN);
+    return b == BELL || (b >= TAB && b <= CARRIAGE_RETURN) ||
+           (b >= CURSOR_RIGHT && b <= CURSOR_DOWN);
 }
 
 struct Display {
@@ -386,7 +387,8 @@ void console_report_line_end() {
 }
 
 void console_before_child() {
-    if (!con.started || con.mode_pending || !is_text_mode(con.mode)) return;  // graphics: stays hidden
+    if (!con.started || con.mode_pending || !is_text_mode(con.mode))
+        return;  // graphics: stays hidden
     if (con.column > con.columns) {
         // a full row: the next glyph goes to the start of the next one
         put_platform_cursor(static_cast<uint8_t>(con.row + 1), 1);

@@ -18,14 +18,21 @@ bool is_sharing(uint16_t code) {
 // A critical error or a sharing violation, whatever the operation.
 uint8_t fault_error(uint16_t code) {
     switch (code) {
-    case plat::ERR_WRITE_PROTECT: return RTE_PERMISSION_DENIED;
-    case plat::ERR_UNKNOWN_UNIT: return RTE_DEVICE_UNAVAILABLE;
-    case plat::ERR_NOT_READY: return RTE_DISK_NOT_READY;
-    case plat::ERR_UNKNOWN_MEDIA: return RTE_DISK_MEDIA_ERROR;
-    case plat::ERR_WRITE_FAULT: return RTE_DEVICE_FAULT;
+    case plat::ERR_WRITE_PROTECT:
+        return RTE_PERMISSION_DENIED;
+    case plat::ERR_UNKNOWN_UNIT:
+        return RTE_DEVICE_UNAVAILABLE;
+    case plat::ERR_NOT_READY:
+        return RTE_DISK_NOT_READY;
+    case plat::ERR_UNKNOWN_MEDIA:
+        return RTE_DISK_MEDIA_ERROR;
+    case plat::ERR_WRITE_FAULT:
+        return RTE_DEVICE_FAULT;
     case plat::ERR_SHARING_VIOLATION:
-    case plat::ERR_LOCK_VIOLATION: return RTE_PERMISSION_DENIED;
-    default: return RTE_DEVICE_IO_ERROR;
+    case plat::ERR_LOCK_VIOLATION:
+        return RTE_PERMISSION_DENIED;
+    default:
+        return RTE_DEVICE_IO_ERROR;
     }
 }
 

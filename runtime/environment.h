@@ -15,8 +15,7 @@ __attribute__((always_inline)) inline const char* environment_value(const char* 
         uint16_t i = 0;
         while (name_and_equals[i] && entry[i] == name_and_equals[i]) ++i;
         if (!name_and_equals[i]) return entry + i;
-        while (*entry++) {
-        }
+        while (*entry++) {}
     }
     return nullptr;
 }

@@ -30,8 +30,8 @@ void raise(uint8_t number, uint8_t error_class);
 
 bool stdin_redirected();
 bool stdout_redirected();
-uint16_t dos_version();   // as plat::dos_version() answered at start
-bool enhanced_keyboard(); // as the machine step found it at start
+uint16_t dos_version();    // as plat::dos_version() answered at start
+bool enhanced_keyboard();  // as the machine step found it at start
 
 // Around another program that the body has the platform run: before it,
 // break checking and the handlers go back to what the start-up found, the

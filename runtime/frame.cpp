@@ -46,7 +46,9 @@ void out_text(Text text) {
     for (uint16_t i = 0; i < text.length; ++i) out(text.bytes[i]);
 }
 
-void out_message(uint8_t number, uint8_t error_class) { out_text(message_text(number, error_class)); }
+void out_message(uint8_t number, uint8_t error_class) {
+    out_text(message_text(number, error_class));
+}
 
 void out_line_end() {
     out(13);

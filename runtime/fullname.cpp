@@ -17,8 +17,17 @@ uint8_t upper(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b 
 bool refused(uint8_t b) {
     if (b < 0x20) return true;
     switch (b) {
-    case '"': case '+': case ',': case ':': case ';': case '<':
-    case '=': case '>': case '[': case ']': case '|':
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
         return true;
     default:
         return false;
@@ -58,14 +67,17 @@ private:
 
 // One component while its characters come in.
 struct Component {
-    uint16_t start = 0;         // index of its first character in the full name
-    uint8_t name_chars = 0;     // characters before the dot
+    uint16_t start = 0;      // index of its first character in the full name
+    uint8_t name_chars = 0;  // characters before the dot
     uint8_t extension_chars = 0;
-    bool has_dot = false;       // the dot, given or inserted
-    uint8_t leading_dots = 0;   // "." or ".." so far
+    bool has_dot = false;      // the dot, given or inserted
+    uint8_t leading_dots = 0;  // "." or ".." so far
     bool wildcard = false;
 
-    void begin(uint16_t at) { *this = Component{}; start = at; }
+    void begin(uint16_t at) {
+        *this = Component{};
+        start = at;
+    }
 };
 
 // Adds one character (upper-cased, already checked) to the component.

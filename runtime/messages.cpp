@@ -15,7 +15,8 @@ struct Entry {
 
 // Searched in the order of the rows; each pair of number and class occurs once.
 constexpr Entry table[] = {
-#define MESSAGE(number, error_class, name, text) {number, CLASS_##error_class, sizeof(text) - 1, text},
+#define MESSAGE(number, error_class, name, text) \
+    {number, CLASS_##error_class, sizeof(text) - 1, text},
 #include "runtime/messages.def"
 };
 

@@ -9,12 +9,12 @@
 namespace rt::detail {
 
 enum : uint8_t {
-    CLASS_ERROR = 16,      // run-time errors by number
-    CLASS_PIECE = 128,     // pieces of reports and prompts
-    CLASS_FRAME = 144,     // errors the frame finds itself
+    CLASS_ERROR = 16,   // run-time errors by number
+    CLASS_PIECE = 128,  // pieces of reports and prompts
+    CLASS_FRAME = 144,  // errors the frame finds itself
     CLASS_UNUSED = 148,
-    CLASS_MEMORY = 152,    // start-up and memory management
-    CLASS_LOW_LEVEL = 154, // low-level start-up errors ("run-time error R60nn")
+    CLASS_MEMORY = 152,     // start-up and memory management
+    CLASS_LOW_LEVEL = 154,  // low-level start-up errors ("run-time error R60nn")
 };
 
 // Every message's name, standing for its number (messages.def). A number

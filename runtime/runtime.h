@@ -80,15 +80,19 @@ void close_channels(const int* channels, int count);  // count 0 closes all
 // The helpers below are always inlined, so that a report names the body's
 // own call.
 template <int W>
-__attribute__((always_inline)) inline void put_field(int channel, int32_t position, const FixedText<W>& field) {
+__attribute__((always_inline)) inline void put_field(int channel, int32_t position,
+                                                     const FixedText<W>& field) {
     put_field_bytes(channel, position, field.bytes, W);
 }
 template <int W>
-__attribute__((always_inline)) inline void get_field(int channel, int32_t position, FixedText<W>& field) {
+__attribute__((always_inline)) inline void get_field(int channel, int32_t position,
+                                                     FixedText<W>& field) {
     get_field_bytes(channel, position, field.bytes, W);
 }
 __attribute__((always_inline)) inline void close_channel() { close_channels(nullptr, 0); }
-__attribute__((always_inline)) inline void close_channel(int channel) { close_channels(&channel, 1); }
+__attribute__((always_inline)) inline void close_channel(int channel) {
+    close_channels(&channel, 1);
+}
 
 // ---- system date ------------------------------------------------------------
 

@@ -23,7 +23,8 @@ constexpr rt::Single FOUR{4};
 // How many of the four characters of the answer are digits.
 rt::Single digits_in_answer() {
     rt::Single digit_count{0};
-    for (rt::Single char_position = ONE; char_position <= FOUR; char_position = char_position + ONE) {
+    for (rt::Single char_position = ONE; char_position <= FOUR;
+         char_position = char_position + ONE) {
         rt::Text answer = answer_field.text();
         int16_t char_code = answer.bytes[char_position.nearest_int16() - 1];
         if (47 < char_code && char_code < 58) digit_count = digit_count + ONE;
@@ -39,7 +40,9 @@ void body() {
     do {
         rt::clear_screen();
         rt::print_line(T(""));
-        lineinput::input_field(T("En quelle ann\x82" "e sommes-nous"), answer_field);
+        lineinput::input_field(T("En quelle ann\x82"
+                                 "e sommes-nous"),
+                               answer_field);
     } while (digits_in_answer() != FOUR);
     year_copy = answer_field;
     rt::open_binary(T("zovez.txt"), YEAR_CHANNEL);

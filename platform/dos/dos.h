@@ -25,24 +25,32 @@ uint16_t int21_checked(Regs& r);
 // INT 10h (EBP kept: some BIOSes lose it while scrolling).
 void int10(Regs& r);
 
-inline uint32_t offset_of(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+inline uint32_t offset_of(const void* p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 // Far memory through GS (BIOS data area, ROM) and FS (display memory).
 inline uint8_t peek8(uint16_t segment, uint16_t offset) {
     uint8_t v;
     asm volatile("mov %w1, %%gs\n\tmovb %%gs:(%2), %0"
-                 : "=q"(v) : "r"(segment), "r"(static_cast<uint32_t>(offset)) : "memory");
+                 : "=q"(v)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
     return v;
 }
 inline uint16_t peek16(uint16_t segment, uint16_t offset) {
     uint16_t v;
     asm volatile("mov %w1, %%gs\n\tmovw %%gs:(%2), %0"
-                 : "=r"(v) : "r"(segment), "r"(static_cast<uint32_t>(offset)) : "memory");
+                 : "=r"(v)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
     return v;
 }
 inline void poke8(uint16_t segment, uint16_t offset, uint8_t v) {
     asm volatile("mov %w0, %%gs\n\tmovb %2, %%gs:(%1)"
-                 : : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(v) : "memory");
+                 :
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(v)
+                 : "memory");
 }
 
 inline uint8_t in8(uint16_t port) {
@@ -68,12 +76,12 @@ const char* command_tail(uint8_t* length);
 
 // Shared with the assembly start-up and interrupt entry points.
 extern "C" {
-extern uint8_t dos_stack_placed;            // start.S: the stack got what it needs
-extern uint16_t dos_stack_top;              // start.S: SP as it set it up (0xFFFC at most)
-extern volatile uint8_t dos_critical_hit;   // set by the critical-error handler
-extern volatile uint16_t dos_critical_code; // DI as the handler got it
-extern uint8_t dos_major;                   // DOS major version, 0 until asked
-extern uint32_t dos_saved_int00;            // handlers found at start (offset, segment)
+extern uint8_t dos_stack_placed;             // start.S: the stack got what it needs
+extern uint16_t dos_stack_top;               // start.S: SP as it set it up (0xFFFC at most)
+extern volatile uint8_t dos_critical_hit;    // set by the critical-error handler
+extern volatile uint16_t dos_critical_code;  // DI as the handler got it
+extern uint8_t dos_major;                    // DOS major version, 0 until asked
+extern uint32_t dos_saved_int00;             // handlers found at start (offset, segment)
 extern uint32_t dos_saved_int04;
 void dos_int00_entry();
 void dos_int04_entry();

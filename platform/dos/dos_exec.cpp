@@ -48,7 +48,9 @@ uint16_t paragraphs_in_use() {
     return static_cast<uint16_t>((static_cast<uint32_t>(dos_stack_top) + 4 + 15) >> 4);
 }
 
-uint8_t display_equipment() { return static_cast<uint8_t>(dos::peek8(dos::BIOS_DATA, 0x10) >> 4 & 3); }
+uint8_t display_equipment() {
+    return static_cast<uint8_t>(dos::peek8(dos::BIOS_DATA, 0x10) >> 4 & 3);
+}
 
 void set_display_equipment(uint8_t bits) {
     uint8_t word = dos::peek8(dos::BIOS_DATA, 0x10);
@@ -81,21 +83,22 @@ uint16_t exec_program(const char* path, const uint8_t* tail) {
     block.fcb2_offset = static_cast<uint16_t>(dos::offset_of(fcb2));
     block.fcb2_segment = segment;
     // DS:DX the path, ES:BX the block (DS = ES = SS = CS here).
-    asm volatile("pushal\n\t"
-                 "pushw %%ds\n\tpushw %%es\n\tpushw %%fs\n\tpushw %%gs\n\t"
-                 "movl %%esp, %%cs:dos_exec_esp\n\t"
-                 "movw %%ss, %%cs:dos_exec_ss\n\t"
-                 "int $0x21\n\t"
-                 "movw %%cs:dos_exec_ss, %%ss\n\t"  // no interrupt before the next instruction
-                 "movl %%cs:dos_exec_esp, %%esp\n\t"
-                 "movw %%ax, %%cs:dos_exec_ax\n\t"
-                 "setc %%cs:dos_exec_carry\n\t"
-                 "sti\n\tcld\n\t"
-                 "popw %%gs\n\tpopw %%fs\n\tpopw %%es\n\tpopw %%ds\n\t"
-                 "popal"
-                 :
-                 : "a"(0x4B00u), "d"(dos::offset_of(path)), "b"(dos::offset_of(&block))
-                 : "memory", "cc");
+    asm volatile(
+        "pushal\n\t"
+        "pushw %%ds\n\tpushw %%es\n\tpushw %%fs\n\tpushw %%gs\n\t"
+        "movl %%esp, %%cs:dos_exec_esp\n\t"
+        "movw %%ss, %%cs:dos_exec_ss\n\t"
+        "int $0x21\n\t"
+        "movw %%cs:dos_exec_ss, %%ss\n\t"  // no interrupt before the next instruction
+        "movl %%cs:dos_exec_esp, %%esp\n\t"
+        "movw %%ax, %%cs:dos_exec_ax\n\t"
+        "setc %%cs:dos_exec_carry\n\t"
+        "sti\n\tcld\n\t"
+        "popw %%gs\n\tpopw %%fs\n\tpopw %%es\n\tpopw %%ds\n\t"
+        "popal"
+        :
+        : "a"(0x4B00u), "d"(dos::offset_of(path)), "b"(dos::offset_of(&block))
+        : "memory", "cc");
     return dos_exec_carry ? dos_exec_ax : uint16_t{ERR_NONE};
 }
 

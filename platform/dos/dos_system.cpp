@@ -19,13 +19,13 @@ namespace dos {
 
 bool int21(Regs& r) {
     bool carry;
-    asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\t"
-                 "int $0x21\n\t"
-                 "popl %%ebp\n\tpopw %%es\n\tpopw %%ds"
-                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                   "+D"(r.di)
-                 :
-                 : "memory");
+    asm volatile(
+        "pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\t"
+        "int $0x21\n\t"
+        "popl %%ebp\n\tpopw %%es\n\tpopw %%ds"
+        : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+        :
+        : "memory");
     return carry;
 }
 
@@ -70,7 +70,8 @@ void set_vector(uint8_t number, uint32_t far_address) {
 }
 
 uint32_t ours(void (*entry)()) {
-    return static_cast<uint32_t>(code_segment()) << 16 | (offset_of(reinterpret_cast<const void*>(entry)) & 0xFFFF);
+    return static_cast<uint32_t>(code_segment()) << 16 |
+           (offset_of(reinterpret_cast<const void*>(entry)) & 0xFFFF);
 }
 
 bool handlers_taken;
@@ -233,8 +234,7 @@ uint8_t wait_key() {
 
 void pause_ticks(uint16_t ticks) {
     uint16_t start = peek16(BIOS_DATA, 0x6C);
-    while (static_cast<uint16_t>(peek16(BIOS_DATA, 0x6C) - start) < ticks) {
-    }
+    while (static_cast<uint16_t>(peek16(BIOS_DATA, 0x6C) - start) < ticks) {}
 }
 
 void exit_program(uint8_t code) {

@@ -7,10 +7,12 @@ namespace dos {
 
 void int10(Regs& r) {
     // some BIOSes change DS or ES in their scroll service
-    asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
-                 :
-                 : "memory", "cc");
+    asm volatile(
+        "pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpopw %%es\n\tpopw "
+        "%%ds"
+        : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+        :
+        : "memory", "cc");
 }
 
 namespace {
@@ -53,7 +55,9 @@ void get_video_state(uint8_t* mode, uint8_t* columns, uint8_t* page) {
     *page = static_cast<uint8_t>(r.bx >> 8);
 }
 
-uint8_t get_rows() { return ega_or_later() ? static_cast<uint8_t>(peek8(BIOS_DATA, 0x84) + 1) : 25; }
+uint8_t get_rows() {
+    return ega_or_later() ? static_cast<uint8_t>(peek8(BIOS_DATA, 0x84) + 1) : 25;
+}
 
 void set_video_mode(uint8_t mode) {
     Regs r;
@@ -114,12 +118,15 @@ void put_cells(uint8_t row, uint8_t column, const uint8_t* chars, uint16_t count
         uint16_t value = static_cast<uint16_t>(attr << 8 | chars[i]);
         if (snow == SNOW_AVOID) {
             // Wait for the end of a retrace, then for the start of the next.
-            asm volatile("cli\n\t"
-                         "1: inb %%dx, %%al\n\ttestb $1, %%al\n\tjnz 1b\n\t"
-                         "2: inb %%dx, %%al\n\ttestb $1, %%al\n\tjz 2b\n\t"
-                         "movw %w1, %%fs:(%2)\n\t"
-                         "sti"
-                         : : "d"(0x3DA), "b"(value), "D"(cell) : "eax", "memory", "cc");
+            asm volatile(
+                "cli\n\t"
+                "1: inb %%dx, %%al\n\ttestb $1, %%al\n\tjnz 1b\n\t"
+                "2: inb %%dx, %%al\n\ttestb $1, %%al\n\tjz 2b\n\t"
+                "movw %w1, %%fs:(%2)\n\t"
+                "sti"
+                :
+                : "d"(0x3DA), "b"(value), "D"(cell)
+                : "eax", "memory", "cc");
         } else {
             asm volatile("movw %w0, %%fs:(%1)" : : "r"(value), "r"(cell) : "memory");
         }

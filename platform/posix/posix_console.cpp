@@ -99,7 +99,9 @@ void linux_line_ends(uint8_t* bytes, uint16_t n) {
     }
 }
 
-uint16_t host_error(int e) { return e == EBADF ? plat::ERR_INVALID_HANDLE : plat::ERR_ACCESS_DENIED; }
+uint16_t host_error(int e) {
+    return e == EBADF ? plat::ERR_INVALID_HANDLE : plat::ERR_ACCESS_DENIED;
+}
 
 // A line typed at the console, as the console device gives it: echoed at
 // the BIOS cursor, ended by Enter, handed out with CR LF.
@@ -182,7 +184,8 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
     }
     if (console_output(handle) || (handle == 0 && console_input() && term.screen)) {
         if (term.line_pos >= term.line_length) read_console_line();
-        while (*done < count && term.line_pos < term.line_length) bytes[(*done)++] = term.line[term.line_pos++];
+        while (*done < count && term.line_pos < term.line_length)
+            bytes[(*done)++] = term.line[term.line_pos++];
         return true;
     }
     flush_all();

@@ -20,9 +20,10 @@ namespace posix {
 
 void explain_refused_date(uint8_t exit_code) {
     if (!refused_for_privilege || exit_code != 255) return;
-    write_message(2, (std::string(program_invocation_short_name) +
-                      ": r\x82gler la date demande les droits de root ou la capacit\x82 CAP_SYS_TIME\n")
-                         .c_str());
+    write_message(
+        2, (std::string(program_invocation_short_name) +
+            ": r\x82gler la date demande les droits de root ou la capacit\x82 CAP_SYS_TIME\n")
+               .c_str());
 }
 
 }  // namespace posix
@@ -52,7 +53,7 @@ bool set_date(uint16_t year, uint8_t month, uint8_t day) {
     local.tm_year = year - 1900;
     local.tm_mon = month - 1;
     local.tm_mday = day;
-    local.tm_isdst = -1;   // the new date may lie on the other side of a change of summer time
+    local.tm_isdst = -1;  // the new date may lie on the other side of a change of summer time
     time_t wanted = mktime(&local);
     if (wanted == static_cast<time_t>(-1)) return false;
     // mktime moves a day that the month lacks into the next month: refuse it

@@ -136,12 +136,14 @@ void before_cell(int c) {
 // shows them, with the pen as it is: a way to move the cursor right over
 // them. -1 when that would change one of them (or the cell is not known).
 int rewrite_cost(int r, int c0, int c1) {
-    if (term.pen < 0 || r >= term.term_rows || c1 >= term.term_columns || c1 > memory.columns) return -1;
+    if (term.pen < 0 || r >= term.term_rows || c1 >= term.term_columns || c1 > memory.columns)
+        return -1;
     const Cell* s = &term.shown[r * memory.columns];
     int cost = 0;
     for (int c = c0; c < c1; ++c) {
         if (!s[c].known) return -1;
-        if (blank(s[c].ch) ? (s[c].attr & 0x70) != (term.pen & 0x70) : s[c].attr != term.pen) return -1;
+        if (blank(s[c].ch) ? (s[c].attr & 0x70) != (term.pen & 0x70) : s[c].attr != term.pen)
+            return -1;
         cost += blank(s[c].ch) ? 1 : glyph_cost(s[c].ch);
     }
     return cost;
@@ -185,7 +187,8 @@ void move_to(int r, int c) {
             consider(forward(r, term.at_column, c, false), FORWARD);
         }
         consider(1 + forward(r, 0, c, false), RETURN);
-    } else if (term.at_row >= 0 && r == term.at_row + 1 && term.at_column >= 0 && r < term.term_rows) {
+    } else if (term.at_row >= 0 && r == term.at_row + 1 && term.at_column >= 0 &&
+               r < term.term_rows) {
         consider(newline_cost + forward(r, 0, c, false), LINE_FEED);
     }
     switch (way) {
@@ -271,7 +274,8 @@ void draw_run(int r, int c0, int c1) {
     while (c <= c1) {
         if (blank(m[c].ch)) {
             int e = c;
-            while (e < c1 && blank(m[e + 1].ch) && (m[e + 1].attr & 0x70) == (m[c].attr & 0x70)) ++e;
+            while (e < c1 && blank(m[e + 1].ch) && (m[e + 1].attr & 0x70) == (m[c].attr & 0x70))
+                ++e;
             int n = e - c + 1;
             bool last = e == c1;
             if ((last && n >= 4) || n >= 10) {
@@ -281,7 +285,8 @@ void draw_run(int r, int c0, int c1) {
                 } else {
                     put_csi(n, 'X');
                 }
-                for (int i = c; i <= e; ++i) s[i] = Cell{0x20, static_cast<uint8_t>(term.pen), true};
+                for (int i = c; i <= e; ++i)
+                    s[i] = Cell{0x20, static_cast<uint8_t>(term.pen), true};
                 if (!last) {
                     put_csi(n, 'C');
                     term.at_column = e + 1;
@@ -310,7 +315,9 @@ void draw_run(int r, int c0, int c1) {
 
 constexpr int GAP_SENT = 4;
 
-bool needs_drawing(int i) { return memory.cells[i].known && !looks_same(memory.cells[i], term.shown[i]); }
+bool needs_drawing(int i) {
+    return memory.cells[i].known && !looks_same(memory.cells[i], term.shown[i]);
+}
 
 constexpr int MAX_SHIFT = 16;
 
@@ -439,7 +446,8 @@ void terminal_scroll(int top, int bottom, int lines, uint8_t attr) {
         if (r + lines <= bottom) {
             memcpy(dst, &term.shown[(r + lines) * memory.columns], sizeof(Cell) * memory.columns);
         } else {
-            for (int c = 0; c < memory.columns; ++c) dst[c] = Cell{0x20, static_cast<uint8_t>(term.pen), true};
+            for (int c = 0; c < memory.columns; ++c)
+                dst[c] = Cell{0x20, static_cast<uint8_t>(term.pen), true};
         }
     }
     leave_busy();
@@ -479,7 +487,8 @@ void before_scroll(int lines, uint8_t attr, int top, int left, int bottom, int r
     if (!term.screen) return;
     if (lines == bottom - top + 1) {  // a clear
         if (left == 0 && right == memory.columns - 1 && bottom == memory.rows - 1 &&
-            memory.rows == term.term_rows && memory.columns == term.term_columns && any_unknown(top)) {
+            memory.rows == term.term_rows && memory.columns == term.term_columns &&
+            any_unknown(top)) {
             draw(false);  // what lies above the cleared rows
             terminal_erase_below(top, attr);
         }

@@ -64,17 +64,24 @@ bool names_command_com(const char* path) {
 // The DOS error code of a start that the host refused.
 uint16_t dos_code(int e) {
     switch (e) {
-    case ENOENT: return plat::ERR_FILE_NOT_FOUND;
+    case ENOENT:
+        return plat::ERR_FILE_NOT_FOUND;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return plat::ERR_PATH_NOT_FOUND;
-    case ENOEXEC: return ERR_BAD_FORMAT;
+    case ELOOP:
+        return plat::ERR_PATH_NOT_FOUND;
+    case ENOEXEC:
+        return ERR_BAD_FORMAT;
     case ENOMEM:
-    case EAGAIN: return plat::ERR_NOT_ENOUGH_MEMORY;
-    case E2BIG: return ERR_BAD_ENVIRONMENT;
+    case EAGAIN:
+        return plat::ERR_NOT_ENOUGH_MEMORY;
+    case E2BIG:
+        return ERR_BAD_ENVIRONMENT;
     case EMFILE:
-    case ENFILE: return plat::ERR_TOO_MANY_OPEN;
-    default: return plat::ERR_ACCESS_DENIED;  // EACCES, EPERM, ETXTBSY, ...
+    case ENFILE:
+        return plat::ERR_TOO_MANY_OPEN;
+    default:
+        return plat::ERR_ACCESS_DENIED;  // EACCES, EPERM, ETXTBSY, ...
     }
 }
 
@@ -86,7 +93,8 @@ uint16_t run(const std::string& path, const std::vector<std::string>& argv) {
     if (pipe2(report, O_CLOEXEC) != 0) return dos_code(errno);
     // The terminal's interrupt keys are meant for the other program; this
     // one only waits.
-    struct sigaction ignore {}, old_int {}, old_quit {};
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);
@@ -124,8 +132,7 @@ uint16_t run(const std::string& path, const std::vector<std::string>& argv) {
         do n = read(report[0], &error, sizeof error);
         while (n < 0 && errno == EINTR);
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
     close(report[0]);
     if (report[1] >= 0) close(report[1]);
@@ -188,7 +195,8 @@ std::string own_folder() {
 std::string find_program(const std::string& name) {
     if (name.find_first_of("\\:/") != std::string::npos) {
         std::string host;
-        if (posix::host_file(name.c_str(), &host) == plat::ERR_NONE && executable_file(host)) return host;
+        if (posix::host_file(name.c_str(), &host) == plat::ERR_NONE && executable_file(host))
+            return host;
         return "";
     }
     std::string found = find_in(".", name, true);

@@ -130,9 +130,7 @@ std::optional<std::string> drive_folder(char letter) {
     return std::string(resolved);
 }
 
-char letter_of(uint8_t drive) {
-    return drive == 0 ? 'C' : static_cast<char>('A' + drive - 1);
-}
+char letter_of(uint8_t drive) { return drive == 0 ? 'C' : static_cast<char>('A' + drive - 1); }
 
 // The working directory relative to C:'s folder, with '\' between the
 // names; none when it lies outside.
@@ -196,7 +194,7 @@ std::optional<std::string> match(const std::string& folder, const std::string& c
 struct HostName {
     std::string path;
     bool exists = false;
-    bool known = false;   // `st` holds what stat says of an existing file
+    bool known = false;  // `st` holds what stat says of an existing file
     struct stat st {};
 };
 uint16_t host_name(const char* name, bool create, HostName* out) {

@@ -63,7 +63,8 @@ void poll_keyboard() {
     enter_raw(0);
     uint8_t buf[64];
     ssize_t n;
-    while ((n = read(term.in_fd, buf, sizeof buf)) > 0) term.keys.insert(term.keys.end(), buf, buf + n);
+    while ((n = read(term.in_fd, buf, sizeof buf)) > 0)
+        term.keys.insert(term.keys.end(), buf, buf + n);
     leave_raw();
 }
 
@@ -79,7 +80,8 @@ void take_typed_breaks() {
     for (int i = term.typed_breaks - 1; i >= 0; --i) {
         size_t read_since = term.keys.size() - before;
         size_t at = static_cast<size_t>(term.typed_before_break[i]);
-        term.keys.insert(term.keys.begin() + static_cast<long>(before + (at < read_since ? at : read_since)), 3);
+        term.keys.insert(
+            term.keys.begin() + static_cast<long>(before + (at < read_since ? at : read_since)), 3);
     }
     term.typed_breaks = 0;
     sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -243,8 +245,7 @@ void pause_ticks(uint16_t ticks) {
     flush_all();
     long ns = static_cast<long>(ticks) * 54925494L;  // 1/18.2 s
     timespec left{ns / 1000000000L, ns % 1000000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 // True only when a whole key is there: the terminal is read without

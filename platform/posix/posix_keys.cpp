@@ -17,17 +17,16 @@ constexpr uint8_t GREY = 0xE0;  // character of the separate cursor block's keys
 
 // Control bytes 0x00 - 0x1F (ESC is read as the start of a sequence).
 constexpr uint16_t CONTROL_KEYS[32] = {
-    0x0300,                                                          // Ctrl-@
-    0x1E01, 0x3002, 0x2E03, 0x2004, 0x1205, 0x2106, 0x2207,          // Ctrl-A .. Ctrl-G
-    0x0E08,                                                          // Backspace
-    0x0F09,                                                          // Tab
-    0x240A,                                                          // Ctrl-J
-    0x250B, 0x260C,                                                  // Ctrl-K, Ctrl-L
-    0x1C0D,                                                          // Enter
-    0x310E, 0x180F, 0x1910, 0x1011, 0x1312, 0x1F13, 0x1414, 0x1615,  // Ctrl-N .. Ctrl-U
-    0x2F16, 0x1117, 0x2D18, 0x1519, 0x2C1A,                          // Ctrl-V .. Ctrl-Z
-    ESC_KEY,
-    0x2B1C, 0x1B1D, 0x071E, 0x0C1F,  // Ctrl-\ Ctrl-] Ctrl-^ Ctrl-_
+    0x0300,                                                           // Ctrl-@
+    0x1E01,  0x3002, 0x2E03, 0x2004, 0x1205, 0x2106, 0x2207,          // Ctrl-A .. Ctrl-G
+    0x0E08,                                                           // Backspace
+    0x0F09,                                                           // Tab
+    0x240A,                                                           // Ctrl-J
+    0x250B,  0x260C,                                                  // Ctrl-K, Ctrl-L
+    0x1C0D,                                                           // Enter
+    0x310E,  0x180F, 0x1910, 0x1011, 0x1312, 0x1F13, 0x1414, 0x1615,  // Ctrl-N .. Ctrl-U
+    0x2F16,  0x1117, 0x2D18, 0x1519, 0x2C1A,                          // Ctrl-V .. Ctrl-Z
+    ESC_KEY, 0x2B1C, 0x1B1D, 0x071E, 0x0C1F,                          // Ctrl-\ Ctrl-] Ctrl-^ Ctrl-_
 };
 constexpr uint16_t DELETE_BYTE_KEY = 0x0E08;  // 0x7F: the Backspace key of most terminals
 
@@ -48,7 +47,9 @@ constexpr uint8_t PRINTABLE_SCANS[95] = {
     0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // x y z { | } ~
 };
 
-uint16_t printable_key(uint8_t ch) { return static_cast<uint16_t>(PRINTABLE_SCANS[ch - 0x20] << 8 | ch); }
+uint16_t printable_key(uint8_t ch) {
+    return static_cast<uint16_t>(PRINTABLE_SCANS[ch - 0x20] << 8 | ch);
+}
 
 bool is_letter(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 
@@ -58,10 +59,14 @@ uint16_t alt_key(uint8_t b) {
     if (is_letter(b)) return static_cast<uint16_t>(PRINTABLE_SCANS[b - 0x20] << 8);
     if (b >= '1' && b <= '9') return static_cast<uint16_t>((0x78 + (b - '1')) << 8);
     switch (b) {
-    case '0': return 0x8100;
-    case '-': return 0x8200;
-    case '=': return 0x8300;
-    case ' ': return 0x3920;
+    case '0':
+        return 0x8100;
+    case '-':
+        return 0x8200;
+    case '=':
+        return 0x8300;
+    case ' ':
+        return 0x3920;
     }
     return 0;
 }
@@ -69,8 +74,29 @@ uint16_t alt_key(uint8_t b) {
 // ---- keys without a character ------------------------------------------------
 
 enum Key : uint8_t {
-    UP, DOWN, RIGHT, LEFT, HOME, END, PAGE_UP, PAGE_DOWN, INSERT, DELETE,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, BACK_TAB,
+    UP,
+    DOWN,
+    RIGHT,
+    LEFT,
+    HOME,
+    END,
+    PAGE_UP,
+    PAGE_DOWN,
+    INSERT,
+    DELETE,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    BACK_TAB,
 };
 
 enum : uint8_t { SHIFT = 1, ALT = 2, CTRL = 4 };
@@ -239,11 +265,19 @@ bool cp437_byte(uint32_t code_point, uint8_t* byte) {
 
 void KeyDecoder::feed(uint8_t byte) {
     switch (state_) {
-    case State::GROUND: ground(byte); break;
-    case State::ESCAPE: escape(byte); break;
+    case State::GROUND:
+        ground(byte);
+        break;
+    case State::ESCAPE:
+        escape(byte);
+        break;
     case State::CSI:
-    case State::SS3: sequence(byte); break;
-    case State::UTF8: utf8(byte); break;
+    case State::SS3:
+        sequence(byte);
+        break;
+    case State::UTF8:
+        utf8(byte);
+        break;
     }
 }
 

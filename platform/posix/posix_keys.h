@@ -93,7 +93,7 @@ private:
 
     // the UTF-8 character being read
     uint32_t code_point_ = 0;
-    uint8_t continuations_ = 0;          // still to come
+    uint8_t continuations_ = 0;               // still to come
     uint8_t lowest_ = 0x80, highest_ = 0xBF;  // the next continuation's range
 
     // keys decoded and not yet taken, oldest first

@@ -18,7 +18,8 @@ void take_options(int argc, char** argv, const char* name, const char* help) {
         std::string head = std::string(name) + ": argument refus\x82 \xAE ";
         std::string tail = std::string(" \xAF (voir \xAE ") + name + " --help \xAF)\n";
         write_message(2, head.c_str());
-        if (write(2, argv[i], strlen(argv[i])) < 0) { /* stderr is gone: the exit code says it */ }
+        if (write(2, argv[i], strlen(argv[i])) < 0) { /* stderr is gone: the exit code says it */
+        }
         write_message(2, tail.c_str());
         _exit(2);
     }

@@ -7,7 +7,8 @@
 #include "platform/platform.h"
 
 extern char** environ;
-extern "C" char __executable_start;  // NOLINT(bugprone-reserved-identifier): the linker's name for the first byte of the image
+extern "C" char __executable_start;  // NOLINT(bugprone-reserved-identifier): the linker's name for
+                                     // the first byte of the image
 
 namespace plat {
 

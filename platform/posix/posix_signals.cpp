@@ -130,7 +130,8 @@ void on_divide_error(int, siginfo_t* info, void*) {
 void install_action(int sig, const struct sigaction& sa) {
     struct sigaction before {};
     sigaction(sig, &sa, &before);
-    if (before.sa_handler == SIG_IGN && !(before.sa_flags & SA_SIGINFO)) sigaction(sig, &before, nullptr);
+    if (before.sa_handler == SIG_IGN && !(before.sa_flags & SA_SIGINFO))
+        sigaction(sig, &before, nullptr);
 }
 
 // A handler that runs with the end signals and Ctrl-Z held back.

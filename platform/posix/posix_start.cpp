@@ -65,7 +65,8 @@ void start() {
     }
     find_console_handles(tty0, tty1);
     if (term.in_fd >= 0) term.have_saved = tcgetattr(term.in_fd, &term.saved) == 0;
-    term.newline_returns = term.have_saved && (term.saved.c_oflag & OPOST) && (term.saved.c_oflag & ONLCR);
+    term.newline_returns =
+        term.have_saved && (term.saved.c_oflag & OPOST) && (term.saved.c_oflag & ONLCR);
     term.mode = memory.columns <= 40 ? 1 : 3;
     // The terminal's handlers are there from the start, so that no end
     // leaves it changed.

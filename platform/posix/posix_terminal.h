@@ -47,11 +47,11 @@ enum : sig_atomic_t { AS_SAVED, QUIET, READING_KEYS };
 
 struct Terminal {
     // ---- the terminal (posix_tty.cpp), found at start ----
-    bool screen = false;     // a terminal is the screen: standard output's, or standard input's
-    int term_fd = 1;         // where the screen's bytes go (1 when standard output is the screen)
+    bool screen = false;  // a terminal is the screen: standard output's, or standard input's
+    int term_fd = 1;      // where the screen's bytes go (1 when standard output is the screen)
     int term_rows = 0, term_columns = 0;
-    int in_fd = -1;          // the terminal's input side: keys and replies (-1: none)
-    termios saved{};         // the terminal's settings at start
+    int in_fd = -1;   // the terminal's input side: keys and replies (-1: none)
+    termios saved{};  // the terminal's settings at start
     bool have_saved = false;
     bool newline_returns = false;  // the terminal's output turns LF into CR LF
     volatile sig_atomic_t tty_mode = AS_SAVED;
@@ -66,7 +66,7 @@ struct Terminal {
     int at_row = -1, at_column = -1;  // its cursor (-1: not known)
     int pen = -1;                     // attribute of its pen (-1: not known)
     bool cursor_hidden = false;
-    int cursor_style = 0;             // the DECSCUSR style last sent; 0: the terminal's own
+    int cursor_style = 0;  // the DECSCUSR style last sent; 0: the terminal's own
     bool autowrap_off = false;
     char out_buf[1 << 16] = {};
     size_t out_len = 0;
@@ -91,17 +91,17 @@ struct Terminal {
     // ---- keyboard (posix_keyboard.cpp) ----
     std::deque<uint8_t> keys;  // bytes read from the terminal before they were asked for
     KeyDecoder decoder;
-    timespec last_fed{};       // when the decoder took its last byte
-    int second_code = -1;      // the scan code that wait_key answers next (-1: none)
+    timespec last_fed{};   // when the decoder took its last byte
+    int second_code = -1;  // the scan code that wait_key answers next (-1: none)
 
     // ---- console handles (posix_console.cpp) ----
     uint16_t break_check = 0;
-    bool console_in = false;         // handle 0 is the console input
-    bool console_out[3] = {};        // handle 0, 1 or 2 is the console output
-    char stream_buf[4096] = {};      // the bytes of handle 1 when it is not the screen
+    bool console_in = false;     // handle 0 is the console input
+    bool console_out[3] = {};    // handle 0, 1 or 2 is the console output
+    char stream_buf[4096] = {};  // the bytes of handle 1 when it is not the screen
     size_t stream_len = 0;
-    bool input_after_cr = false;     // redirected input: the last byte was a CR
-    uint8_t line[130] = {};          // a line typed at the console device
+    bool input_after_cr = false;  // redirected input: the last byte was a CR
+    uint8_t line[130] = {};       // a line typed at the console device
     uint16_t line_length = 0, line_pos = 0;
 };
 
@@ -125,24 +125,24 @@ void give_back_terminal();
 void recover_from_cut();
 
 // ---- posix_draw.cpp --------------------------------------------------------
-void send();                 // the output buffer to the terminal
+void send();  // the output buffer to the terminal
 void put(char c);
 void put(const char* s);
 void put_number(int n);
 void set_pen(uint8_t attr);
-void forget_shown();         // nothing the terminal shows is taken as known
+void forget_shown();  // nothing the terminal shows is taken as known
 // Brings the terminal in line with the display memory; with place_cursor
 // also its cursor with the BIOS cursor and its shape.
 void draw(bool place_cursor);
-void flush();                // draw(true), then send()
-void show_cursor_shape();    // the shape while a key is awaited
+void flush();              // draw(true), then send()
+void show_cursor_shape();  // the shape while a key is awaited
 // What the terminal does besides the display memory: the bell, and the
 // scrolls it can do itself.
 extern const pcscreen::ScreenEvents SCREEN_EVENTS;
 
 // ---- posix_signals.cpp -----------------------------------------------------
 void enter_busy();
-void leave_busy();           // a signal that came meanwhile is acted on here
+void leave_busy();  // a signal that came meanwhile is acted on here
 void install_handlers();
 
 // ---- posix_keyboard.cpp ----------------------------------------------------
@@ -153,7 +153,7 @@ bool ask_cursor(int* row, int* column);
 
 // ---- posix_console.cpp -----------------------------------------------------
 void find_console_handles(bool tty0, bool tty1);
-void send_stream();          // the bytes of redirected standard output
-void flush_all();            // the screen brought up to date, then send_stream()
+void send_stream();  // the bytes of redirected standard output
+void flush_all();    // the screen brought up to date, then send_stream()
 
 }  // namespace posix

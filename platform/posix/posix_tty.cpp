@@ -53,7 +53,8 @@ bool terminal_size(int* rows, int* columns) {
 }
 
 bool same_terminal(int a, int b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
     return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }
@@ -132,7 +133,7 @@ void recover_from_cut() {
     if (!term.screen) return;
     put('\x18');
     forget_shown();
-    term.autowrap_off = true;   // not known: send the give-back in any case
+    term.autowrap_off = true;  // not known: send the give-back in any case
     term.cursor_hidden = true;
 }
 

@@ -167,8 +167,10 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
     }
     auto* bytes = static_cast<uint8_t*>(buffer);
     if (p.stdin_redirected) {
-        size_t n = std::min<size_t>(count, p.stdin_bytes.size() - std::min(p.stdin_pos, p.stdin_bytes.size()));
-        for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(p.stdin_bytes[p.stdin_pos + i]);
+        size_t n = std::min<size_t>(
+            count, p.stdin_bytes.size() - std::min(p.stdin_pos, p.stdin_bytes.size()));
+        for (size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<uint8_t>(p.stdin_bytes[p.stdin_pos + i]);
         p.stdin_pos += n;
         *done = static_cast<uint16_t>(n);
         return true;
@@ -206,8 +208,7 @@ uint16_t resize_memory(uint16_t paragraphs, uint16_t* largest) {
     sim::PC& p = sim::pc();
     p.resize_requests.push_back(paragraphs);
     p.log.push_back("resize(" + std::to_string(paragraphs) + ")");
-    if (uint16_t e = fault("resize_memory(" + std::to_string(paragraphs) + ")"))
-        return e;
+    if (uint16_t e = fault("resize_memory(" + std::to_string(paragraphs) + ")")) return e;
     int request = ++sim::resize_count;
     uint16_t error = 0;
     if (request == 1) {
@@ -256,7 +257,8 @@ uint16_t device_info(uint16_t handle, uint16_t* info) {
         *info = CONSOLE;
     } else {
         size_t index = handle - 5u;
-        if (index >= p.disk.handles.size() || !p.disk.handles[index].open) return ERR_INVALID_HANDLE;
+        if (index >= p.disk.handles.size() || !p.disk.handles[index].open)
+            return ERR_INVALID_HANDLE;
         int drive = p.disk.handles[index].drive;
         *info = static_cast<uint16_t>((drive >= 'A' ? drive - 'A' : drive) & 0x3F);
     }
@@ -397,7 +399,8 @@ uint16_t read_key(bool enhanced) {
     uint16_t key = sim::next_key();
     // The plain service does not know the separate cursor block (E0h with a
     // scan code; E0h alone is a character typed with Alt and the keypad).
-    if (!enhanced && (key & 0xFF) == 0xE0 && (key >> 8) != 0) key = static_cast<uint16_t>(key & 0xFF00);
+    if (!enhanced && (key & 0xFF) == 0xE0 && (key >> 8) != 0)
+        key = static_cast<uint16_t>(key & 0xFF00);
     return key;
 }
 

@@ -26,14 +26,14 @@ struct Exit {
 // the tests count of it.
 struct Screen : pcscreen::TextScreen {
     uint16_t cursor_shape = 0x0607;
-    uint8_t video_mode = 3;       // 3 = 80-column colour text; 1 = 40 columns; 4+ graphics
-    uint8_t page = 0;             // active display page (a mode set makes it 0)
-    int mode_sets = 0;            // calls of set_video_mode
+    uint8_t video_mode = 3;  // 3 = 80-column colour text; 1 = 40 columns; 4+ graphics
+    uint8_t page = 0;        // active display page (a mode set makes it 0)
+    int mode_sets = 0;       // calls of set_video_mode
     int bells = 0;
-    int scrolls = 0;              // scroll_up calls
-    int cell_runs = 0;            // put_cells calls
-    int cursor_sets = 0;          // set_cursor calls
-    int shape_sets = 0;           // set_cursor_shape calls
+    int scrolls = 0;      // scroll_up calls
+    int cell_runs = 0;    // put_cells calls
+    int cursor_sets = 0;  // set_cursor calls
+    int shape_sets = 0;   // set_cursor_shape calls
 
     uint8_t ch(int row, int column) const { return at(row, column).ch; }
     uint8_t attr(int row, int column) const { return at(row, column).attr; }
@@ -45,7 +45,7 @@ struct PC {
     // Handles 0 and 1: the console, or a byte buffer (redirected).
     bool stdin_redirected = false;
     bool stdout_redirected = false;
-    std::string stdin_bytes;          // what a redirected standard input holds
+    std::string stdin_bytes;  // what a redirected standard input holds
     size_t stdin_pos = 0;
     std::string stdout_bytes;         // what reached a redirected standard output
     bool stdout_write_fails = false;  // writes to handle 1 are refused
@@ -59,8 +59,8 @@ struct PC {
     std::deque<uint16_t> keys;
     bool enhanced_keyboard = true;
     int keyboard_flushes = 0;
-    int key_waits = 0;                // keys awaited (wait_key, read_key)
-    int pauses = 0;                   // pause_ticks calls
+    int key_waits = 0;  // keys awaited (wait_key, read_key)
+    int pauses = 0;     // pause_ticks calls
     // Called when a key is awaited and none is queued; it may queue some.
     // Without one, or when it queues nothing, the wait ends the run with
     // sim::Exit{0xEE} (a test that forgot a key must not hang).
@@ -73,7 +73,7 @@ struct PC {
     bool fp_ready = true;
     // Answers of the two resizes at start-up: first the request for all
     // memory, then the request for the largest size.
-    uint16_t grow_all_error = 8;      // ERR_NOT_ENOUGH_MEMORY, as DOS answers
+    uint16_t grow_all_error = 8;  // ERR_NOT_ENOUGH_MEMORY, as DOS answers
     uint16_t largest = 0x8000;
     uint16_t grow_largest_error = 0;
     std::vector<uint16_t> resize_requests;
@@ -81,11 +81,11 @@ struct PC {
     // the block grows up to `largest` and a larger request is refused with
     // ERR_NOT_ENOUGH_MEMORY.
     std::deque<uint16_t> resize_errors;
-    uint16_t in_use = 0x0F00;         // paragraphs_in_use
-    uint8_t break_check = 1;          // the platform's setting
+    uint16_t in_use = 0x0F00;  // paragraphs_in_use
+    uint8_t break_check = 1;   // the platform's setting
     int break_check_reads = 0;
     int break_check_sets = 0;
-    bool handlers_taken = false;      // the frame's handlers are in place
+    bool handlers_taken = false;  // the frame's handlers are in place
     int handler_takeovers = 0;
     int handler_givebacks = 0;
     bool machine_set_up = false;
@@ -97,7 +97,7 @@ struct PC {
     // day (0 = never).
     int midnight_after_reads = 0;
     int date_reads = 0;
-    bool refuse_set_date = false;     // the platform refuses every date
+    bool refuse_set_date = false;        // the platform refuses every date
     std::vector<std::string> dates_set;  // "YYYY-MM-DD", in order
 
     // Display bits of the BIOS equipment word (2: 80-column colour).
@@ -122,7 +122,7 @@ struct PC {
 
     // Environment: NAME=value strings.
     std::vector<std::string> environment;
-    std::string environment_block;    // built from `environment` at run
+    std::string environment_block;  // built from `environment` at run
 
     Disk disk;
 

@@ -51,7 +51,8 @@ Drive& Disk::add_drive(char letter) { return drives[letter]; }
 void Disk::add_directory(const std::string& full) {
     Place p = place_of(*this, full);
     Drive& d = add_drive(p.drive);
-    for (std::string path = p.path; path != "\\"; path = parent_of(path)) d.directories.insert(path);
+    for (std::string path = p.path; path != "\\"; path = parent_of(path))
+        d.directories.insert(path);
 }
 
 void Disk::add_file(const std::string& full, const std::string& bytes, bool read_only) {
@@ -75,8 +76,8 @@ bool Disk::has_directory(const std::string& full) const {
 }
 
 int Disk::open_handles() const {
-    return static_cast<int>(std::count_if(handles.begin(), handles.end(),
-                                          [](const Handle& h) { return h.open; }));
+    return static_cast<int>(
+        std::count_if(handles.begin(), handles.end(), [](const Handle& h) { return h.open; }));
 }
 
 }  // namespace sim
@@ -158,8 +159,7 @@ uint8_t current_drive() {
 }
 
 uint16_t current_directory(uint8_t drive, char* buffer64) {
-    if (uint16_t e = fault(describe("current_directory", std::to_string(drive))))
-        return fail(e);
+    if (uint16_t e = fault(describe("current_directory", std::to_string(drive)))) return fail(e);
     sim::Drive* d = drive_of(drive);
     if (!d) return fail(ERR_INVALID_DRIVE);
     std::string dir = d->current_directory.substr(0, 63);
@@ -168,8 +168,7 @@ uint16_t current_directory(uint8_t drive, char* buffer64) {
 }
 
 uint16_t free_space(uint8_t drive) {
-    if (uint16_t e = fault(describe("free_space", std::to_string(drive))))
-        return fail(e);
+    if (uint16_t e = fault(describe("free_space", std::to_string(drive)))) return fail(e);
     sim::Drive* d = drive_of(drive);
     if (!d) return fail(ERR_INVALID_DRIVE);
     if (d->fault) return fail(d->fault);
@@ -177,8 +176,8 @@ uint16_t free_space(uint8_t drive) {
 }
 
 uint16_t create_new_file(const char* name, uint16_t attributes, uint16_t* handle) {
-    if (uint16_t e = fault(describe("create_new_file", std::string(name) + "," +
-                                                                        std::to_string(attributes))))
+    if (uint16_t e = fault(
+            describe("create_new_file", std::string(name) + "," + std::to_string(attributes))))
         return fail(e);
     sim::Disk& d = disk();
     auto forced = d.create_error.find(sim::canonical(name));
@@ -205,8 +204,7 @@ uint16_t create_new_file(const char* name, uint16_t attributes, uint16_t* handle
 }
 
 uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
-    if (uint16_t e = fault(describe("open_file", std::string(name) + "," +
-                                                                std::to_string(mode))))
+    if (uint16_t e = fault(describe("open_file", std::string(name) + "," + std::to_string(mode))))
         return fail(e);
     sim::Disk& d = disk();
     sim::Place p = sim::place_of(d, name);
@@ -235,9 +233,9 @@ uint16_t close_file(uint16_t handle) {
 }
 
 uint16_t seek_file(uint16_t handle, int32_t offset, uint8_t whence, uint32_t* position) {
-    if (uint16_t e = fault(describe("seek_file", std::to_string(handle) + "," +
-                                                                std::to_string(offset) + "," +
-                                                                std::to_string(whence))))
+    if (uint16_t e =
+            fault(describe("seek_file", std::to_string(handle) + "," + std::to_string(offset) +
+                                            "," + std::to_string(whence))))
         return fail(e);
     sim::Handle* h = handle_of(handle);
     if (!h) return fail(ERR_INVALID_HANDLE);
@@ -256,8 +254,8 @@ uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done
     uint16_t error = 0;
     if (plat::console_io(handle, false, buffer, count, done, &error)) return error;
     *done = 0;
-    if (uint16_t e = fault(describe("read_file", std::to_string(handle) + "," +
-                                                                std::to_string(count))))
+    if (uint16_t e =
+            fault(describe("read_file", std::to_string(handle) + "," + std::to_string(count))))
         return fail(e);
     sim::Handle* h = handle_of(handle);
     if (!h) return fail(ERR_INVALID_HANDLE);
@@ -276,10 +274,11 @@ uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done
 
 uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     uint16_t error = 0;
-    if (plat::console_io(handle, true, const_cast<void*>(buffer), count, done, &error)) return error;
+    if (plat::console_io(handle, true, const_cast<void*>(buffer), count, done, &error))
+        return error;
     *done = 0;
-    if (uint16_t e = fault(describe("write_file", std::to_string(handle) + "," +
-                                                                  std::to_string(count))))
+    if (uint16_t e =
+            fault(describe("write_file", std::to_string(handle) + "," + std::to_string(count))))
         return fail(e);
     sim::Handle* h = handle_of(handle);
     if (!h) return fail(ERR_INVALID_HANDLE);

@@ -21,28 +21,28 @@ struct File {
 struct Drive {
     std::set<std::string> directories{"\\"};
     std::map<std::string, File> files;
-    std::string current_directory;   // "" = root, else e.g. "QUORVEL" (no leading '\')
-    long free_bytes = 1 << 20;       // a write that needs more is short (disk full)
-    bool directory_full = false;     // a create of a new file is refused (extended error 82)
+    std::string current_directory;  // "" = root, else e.g. "QUORVEL" (no leading '\')
+    long free_bytes = 1 << 20;      // a write that needs more is short (disk full)
+    bool directory_full = false;    // a create of a new file is refused (extended error 82)
     // A critical error (19..31) that free_space, create, open, close, read
     // and write on this drive answer, e.g. 21 for an empty floppy drive.
     uint16_t fault = 0;
 };
 
 struct Handle {
-    int drive = 'C';         // the drive letter
-    std::string path;        // "\\QUORVEL\\ZOVEZ.TXT"
-    uint8_t access = 2;      // 0 read, 1 write, 2 both
+    int drive = 'C';     // the drive letter
+    std::string path;    // "\\QUORVEL\\ZOVEZ.TXT"
+    uint8_t access = 2;  // 0 read, 1 write, 2 both
     uint32_t position = 0;
     bool open = false;
 };
 
 struct Disk {
-    std::map<char, Drive> drives;    // 'C' -> drive
+    std::map<char, Drive> drives;  // 'C' -> drive
     char current_drive = 'C';
-    int max_open = 8;                // file handles (beyond 0-4) that can be open at once
-    std::vector<Handle> handles;     // index = handle - 5
-    uint16_t last_error = 0;         // what extended_error answers
+    int max_open = 8;             // file handles (beyond 0-4) that can be open at once
+    std::vector<Handle> handles;  // index = handle - 5
+    uint16_t last_error = 0;      // what extended_error answers
     // Answers that a test forces, by full name in capitals
     // ("C:\\QUORVEL\\ZOVEZ.TXT"): for the create, and for every open of the
     // file once it exists.
@@ -53,7 +53,7 @@ struct Disk {
     // The extended error that follows an answer "access denied" (32 sharing,
     // 33 lock violation); 0: access denied itself (5).
     uint16_t sharing_error = 0;
-    int creates = 0;                 // files created (or, on DOS 2, emptied) by create_new_file
+    int creates = 0;  // files created (or, on DOS 2, emptied) by create_new_file
 
     Disk();  // drive C: with its root directory
     Drive& add_drive(char letter);
@@ -61,7 +61,7 @@ struct Disk {
     void add_directory(const std::string& full);
     // Adds or replaces a file; its directory is made when missing.
     void add_file(const std::string& full, const std::string& bytes, bool read_only = false);
-    const File* file(const std::string& full) const;           // nullptr when absent
+    const File* file(const std::string& full) const;  // nullptr when absent
     bool has_directory(const std::string& full) const;
     int open_handles() const;
 };

@@ -57,7 +57,8 @@ bool on_the_calendar(const Date& d) {
     using namespace std::chrono;
     if (d.year < 1980 || d.year > 2099) return false;
     return year_month_day{year{d.year}, month{static_cast<unsigned>(d.month)},
-                          day{static_cast<unsigned>(d.day)}}.ok();
+                          day{static_cast<unsigned>(d.day)}}
+        .ok();
 }
 
 std::string text;

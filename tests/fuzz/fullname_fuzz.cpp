@@ -65,7 +65,8 @@ std::string directory(size_t length, bool extensions) {
     for (int n = 0; d.size() < length; ++n) {
         if (!d.empty()) d += '\\';
         char component[16];
-        std::snprintf(component, sizeof component, extensions ? "D%07d.X%02d" : "DIR%05d", n, n % 100);
+        std::snprintf(component, sizeof component, extensions ? "D%07d.X%02d" : "DIR%05d", n,
+                      n % 100);
         d += component;
     }
     d.resize(length);
@@ -187,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     char out[rt::detail::FULL_NAME_SIZE];
     std::memset(out, 0x55, sizeof out);
-    rt::Text text{reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size())};
+    rt::Text text{reinterpret_cast<const uint8_t*>(name.data()),
+                  static_cast<uint16_t>(name.size())};
     uint8_t error = rt::detail::full_name(text, out);
     if (!error && std::memchr(out, 0, sizeof out) == nullptr) {
         std::fprintf(stderr, "the full name has no terminating 0\n");
@@ -196,9 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string got = error ? "#" + std::to_string(error) : std::string(out);
     std::string want = model(name);
     if (got != want) {
-        std::fprintf(stderr, "name \"%s\" in %c: (C: \\%s, D: \\%s)\n got  %s\n want %s\n", name.c_str(),
-                     machine.current, machine.directory_c.c_str(), machine.directory_d.c_str(), got.c_str(),
-                     want.c_str());
+        std::fprintf(stderr, "name \"%s\" in %c: (C: \\%s, D: \\%s)\n got  %s\n want %s\n",
+                     name.c_str(), machine.current, machine.directory_c.c_str(),
+                     machine.directory_d.c_str(), got.c_str(), want.c_str());
         std::abort();
     }
     return 0;

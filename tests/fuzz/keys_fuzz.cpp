@@ -19,13 +19,13 @@ struct Known {
 };
 
 const Known KNOWN[] = {
-    {"\x1b[A", 0x48E0, false},   {"\x1b[D", 0x4BE0, false},    {"\x1bOH", 0x47E0, false},
-    {"\x1b[1;5D", 0x73E0, false}, {"\x1b[3~", 0x53E0, false},   {"\x1b[2~", 0x52E0, false},
-    {"\x1b[4~", 0x4FE0, false},  {"\x1b[15~", 0x3F00, false},   {"\x1b[24~", 0x8600, false},
-    {"\x1b[[A", 0x3B00, false},  {"\x1bOd", 0x73E0, false},     {"\x1b[1;3A", 0x9800, false},
-    {"\x1bx", 0x2D00, false},    {"\x1b", 0x011B, true},        {"a", 0x1E61, false},
-    {"\r", 0x1C0D, false},       {"\x7f", 0x0E08, false},       {"\xc3\xa9", 0x0082, false},
-    {"\x03", 0x2E03, false},     {"1", 0x0231, false},
+    {"\x1b[A", 0x48E0, false},    {"\x1b[D", 0x4BE0, false},   {"\x1bOH", 0x47E0, false},
+    {"\x1b[1;5D", 0x73E0, false}, {"\x1b[3~", 0x53E0, false},  {"\x1b[2~", 0x52E0, false},
+    {"\x1b[4~", 0x4FE0, false},   {"\x1b[15~", 0x3F00, false}, {"\x1b[24~", 0x8600, false},
+    {"\x1b[[A", 0x3B00, false},   {"\x1bOd", 0x73E0, false},   {"\x1b[1;3A", 0x9800, false},
+    {"\x1bx", 0x2D00, false},     {"\x1b", 0x011B, true},      {"a", 0x1E61, false},
+    {"\r", 0x1C0D, false},        {"\x7f", 0x0E08, false},     {"\xc3\xa9", 0x0082, false},
+    {"\x03", 0x2E03, false},      {"1", 0x0231, false},
 };
 constexpr size_t KNOWN_COUNT = sizeof KNOWN / sizeof KNOWN[0];
 
@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool room = !d.has_key();
         d.feed(b);
         if (ground && room && plain_byte(b)) {
-            if (!d.has_key() || (d.peek_key() & 0xFF) != b) fail("a plain byte in the ground state", d.peek_key(), b);
+            if (!d.has_key() || (d.peek_key() & 0xFF) != b)
+                fail("a plain byte in the ground state", d.peek_key(), b);
             if (d.in_sequence()) fail("a plain byte left a sequence open", 1, 0);
             drain(d);
         }
@@ -96,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint16_t> keys = drain(d);
         bool right = (keys.size() == 1 && keys[0] == known.key) ||
                      (held && keys.size() == 2 && keys[0] == 0x011B && keys[1] == known.key);
-        if (!right) fail("an ESC key after the bytes, no time-out", keys.empty() ? 0 : keys.back(), known.key);
+        if (!right)
+            fail("an ESC key after the bytes, no time-out", keys.empty() ? 0 : keys.back(),
+                 known.key);
     }
     // After a time-out: every known key, exactly.
     d.time_out();

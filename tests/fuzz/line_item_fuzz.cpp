@@ -68,11 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     raised = 0;
     rt::Text item{nullptr, 0};
     lineinput::Taken taken = lineinput::take_item(reinterpret_cast<const uint8_t*>(line.data()),
-                                                static_cast<uint16_t>(line.size()), &item);
+                                                  static_cast<uint16_t>(line.size()), &item);
     Split want = model(line);
     if (want.item.size() > room) {
         if (taken != lineinput::Taken::Failed) fail(line, "a text without room is not refused");
-        if (raised != 1 || raised_number != 14) fail(line, "not one error 14 for a text without room");
+        if (raised != 1 || raised_number != 14)
+            fail(line, "not one error 14 for a text without room");
         return 0;
     }
     if (raised) fail(line, "an error with room to spare");

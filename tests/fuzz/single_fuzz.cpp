@@ -82,13 +82,15 @@ uint32_t word(const uint8_t* p) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8) return 0;
     uint32_t a = word(data), b = word(data + 4);
-    if (size > 8) b = (a & 0xFF800000u) ^ (b & 0x807FFFFFu) ^ (static_cast<uint32_t>(data[8] & 0x7) << 23);
+    if (size > 8)
+        b = (a & 0xFF800000u) ^ (b & 0x807FFFFFu) ^ (static_cast<uint32_t>(data[8] & 0x7) << 23);
     check_pair(a, b);
     check_pair(b, a);
     // 16-bit integers are exact, and so are their small sums.
     int16_t i = static_cast<int16_t>(a), j = static_cast<int16_t>(b);
     rt::Single si(i), sj(j);
-    if (si.bits() != bits_of(static_cast<float>(i))) fail("Single(int16)", a, 0, si.bits(), bits_of(static_cast<float>(i)));
+    if (si.bits() != bits_of(static_cast<float>(i)))
+        fail("Single(int16)", a, 0, si.bits(), bits_of(static_cast<float>(i)));
     if (si.nearest_int16() != i) fail("nearest_int16 of an integer", a, 0, si.nearest_int16(), i);
     check_pair(si.bits(), sj.bits());
     return 0;

@@ -48,17 +48,19 @@ std::string name_of(const ::testing::TestParamInfo<KeyCase>& info) { return info
 
 INSTANTIATE_TEST_SUITE_P(
     ControlBytes, Decoding,
-    ::testing::Values(KeyCase{"enter", {"\r"}, {0x1C0D}}, KeyCase{"ctrl_j", {"\n"}, {0x240A}},
-                      KeyCase{"backspace_8", {"\b"}, {0x0E08}},
-                      KeyCase{"backspace_7f", {"\x7f"}, {0x0E08}}, KeyCase{"tab", {"\t"}, {0x0F09}},
-                      KeyCase{"ctrl_c", {"\x03"}, {0x2E03}},
-                      KeyCase{"ctrl_letters", {"\x01\x02\x0b\x0e\x15\x1a"}, {0x1E01, 0x3002, 0x250B, 0x310E, 0x1615, 0x2C1A}},
-                      KeyCase{"ctrl_punctuation", {"\x1c\x1d\x1e\x1f"}, {0x2B1C, 0x1B1D, 0x071E, 0x0C1F}},
-                      KeyCase{"ctrl_at", {std::string(1, '\0')}, {0x0300}},
-                      KeyCase{"lone_esc", {"\x1b"}, {0x011B}},
-                      KeyCase{"two_lone_escs", {"\x1b\x1b"}, {0x011B, 0x011B}},
-                      KeyCase{"esc_then_enter", {"\x1b\r"}, {0x011B, 0x1C0D}},
-                      KeyCase{"printable", {"aZ1 ~"}, {0x1E61, 0x2C5A, 0x0231, 0x3920, 0x297E}}),
+    ::testing::Values(
+        KeyCase{"enter", {"\r"}, {0x1C0D}}, KeyCase{"ctrl_j", {"\n"}, {0x240A}},
+        KeyCase{"backspace_8", {"\b"}, {0x0E08}}, KeyCase{"backspace_7f", {"\x7f"}, {0x0E08}},
+        KeyCase{"tab", {"\t"}, {0x0F09}}, KeyCase{"ctrl_c", {"\x03"}, {0x2E03}},
+        KeyCase{"ctrl_letters",
+                {"\x01\x02\x0b\x0e\x15\x1a"},
+                {0x1E01, 0x3002, 0x250B, 0x310E, 0x1615, 0x2C1A}},
+        KeyCase{"ctrl_punctuation", {"\x1c\x1d\x1e\x1f"}, {0x2B1C, 0x1B1D, 0x071E, 0x0C1F}},
+        KeyCase{"ctrl_at", {std::string(1, '\0')}, {0x0300}},
+        KeyCase{"lone_esc", {"\x1b"}, {0x011B}},
+        KeyCase{"two_lone_escs", {"\x1b\x1b"}, {0x011B, 0x011B}},
+        KeyCase{"esc_then_enter", {"\x1b\r"}, {0x011B, 0x1C0D}},
+        KeyCase{"printable", {"aZ1 ~"}, {0x1E61, 0x2C5A, 0x0231, 0x3920, 0x297E}}),
     name_of);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,42 +70,52 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"home_end_xterm", {"\x1b[H\x1b[F"}, {0x47E0, 0x4FE0}},
         KeyCase{"home_end_tmux", {"\x1b[1~\x1b[4~"}, {0x47E0, 0x4FE0}},
         KeyCase{"home_end_rxvt", {"\x1b[7~\x1b[8~"}, {0x47E0, 0x4FE0}},
-        KeyCase{"ins_del_pgup_pgdn", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {0x52E0, 0x53E0, 0x49E0, 0x51E0}},
+        KeyCase{"ins_del_pgup_pgdn",
+                {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"},
+                {0x52E0, 0x53E0, 0x49E0, 0x51E0}},
         KeyCase{"f5_to_f12",
                 {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
                 {0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600}},
         KeyCase{"f1_to_f4_numbered", {"\x1b[11~\x1b[14~"}, {0x3B00, 0x3E00}},
-        KeyCase{"linux_console_f1_to_f5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
+        KeyCase{"linux_console_f1_to_f5",
+                {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
                 {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
         KeyCase{"shift_tab", {"\x1b[Z"}, {0x0F00}},
-        KeyCase{"keys_typed_ahead", {"\x1b[A\xc3\xa9\x03\x1b[6~x"}, {0x48E0, 0x0082, 0x2E03, 0x51E0, 0x2D78}}),
+        KeyCase{"keys_typed_ahead",
+                {"\x1b[A\xc3\xa9\x03\x1b[6~x"},
+                {0x48E0, 0x0082, 0x2E03, 0x51E0, 0x2D78}}),
     name_of);
 
 INSTANTIATE_TEST_SUITE_P(
     Ss3, Decoding,
-    ::testing::Values(KeyCase{"home_end", {"\x1bOH\x1bOF"}, {0x47E0, 0x4FE0}},
-                      KeyCase{"f1_to_f4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
-                      KeyCase{"arrows", {"\x1bOA\x1bOD"}, {0x48E0, 0x4BE0}},
-                      KeyCase{"rxvt_ctrl_arrows", {"\x1bOd\x1bOc\x1bOa"}, {0x73E0, 0x74E0, 0x8DE0}},
-                      KeyCase{"old_xterm_modifier", {"\x1bO5D\x1bO2P"}, {0x73E0, 0x5400}}),
+    ::testing::Values(
+        KeyCase{"home_end", {"\x1bOH\x1bOF"}, {0x47E0, 0x4FE0}},
+        KeyCase{"f1_to_f4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
+        KeyCase{"arrows", {"\x1bOA\x1bOD"}, {0x48E0, 0x4BE0}},
+        KeyCase{"rxvt_ctrl_arrows", {"\x1bOd\x1bOc\x1bOa"}, {0x73E0, 0x74E0, 0x8DE0}},
+        KeyCase{"old_xterm_modifier", {"\x1bO5D\x1bO2P"}, {0x73E0, 0x5400}}),
     name_of);
 
 INSTANTIATE_TEST_SUITE_P(
     Modifiers, Decoding,
-    ::testing::Values(
-        KeyCase{"ctrl_left_right", {"\x1b[1;5D\x1b[1;5C"}, {0x73E0, 0x74E0}},
-        KeyCase{"ctrl_home_end", {"\x1b[1;5H\x1b[1;5F"}, {0x77E0, 0x75E0}},
-        KeyCase{"ctrl_pgdn_pgup", {"\x1b[6;5~\x1b[5;5~"}, {0x76E0, 0x84E0}},
-        KeyCase{"ctrl_up_down", {"\x1b[1;5A\x1b[1;5B"}, {0x8DE0, 0x91E0}},
-        KeyCase{"shift_arrow_is_the_arrow", {"\x1b[1;2A\x1b[a"}, {0x48E0, 0x48E0}},
-        // Alt gives character 0 even on the cursor block, and wins over Ctrl
-        KeyCase{"alt_arrows", {"\x1b[1;3A\x1b[1;7D"}, {0x9800, 0x9B00}},
-        KeyCase{"function_keys", {"\x1b[1;2P\x1b[15;5~\x1b[24;3~\x1b[1;5S"}, {0x5400, 0x6200, 0x8C00, 0x6100}},
-        KeyCase{"rxvt_ctrl_marks", {"\x1b[5^\x1b[3@"}, {0x84E0, 0x93E0}},
-        KeyCase{"alt_letters_and_digits", {"\x1bx\x1bX\x1b" "1\x1b" "0\x1b-\x1b "},
-                {0x2D00, 0x2D00, 0x7800, 0x8100, 0x8200, 0x3920}},
-        KeyCase{"esc_o_alone_is_alt_o", {"\x1bO"}, {0x1800}},
-        KeyCase{"esc_before_other_punctuation", {"\x1b,"}, {0x011B, 0x332C}}),
+    ::testing::Values(KeyCase{"ctrl_left_right", {"\x1b[1;5D\x1b[1;5C"}, {0x73E0, 0x74E0}},
+                      KeyCase{"ctrl_home_end", {"\x1b[1;5H\x1b[1;5F"}, {0x77E0, 0x75E0}},
+                      KeyCase{"ctrl_pgdn_pgup", {"\x1b[6;5~\x1b[5;5~"}, {0x76E0, 0x84E0}},
+                      KeyCase{"ctrl_up_down", {"\x1b[1;5A\x1b[1;5B"}, {0x8DE0, 0x91E0}},
+                      KeyCase{"shift_arrow_is_the_arrow", {"\x1b[1;2A\x1b[a"}, {0x48E0, 0x48E0}},
+                      // Alt gives character 0 even on the cursor block, and wins over Ctrl
+                      KeyCase{"alt_arrows", {"\x1b[1;3A\x1b[1;7D"}, {0x9800, 0x9B00}},
+                      KeyCase{"function_keys",
+                              {"\x1b[1;2P\x1b[15;5~\x1b[24;3~\x1b[1;5S"},
+                              {0x5400, 0x6200, 0x8C00, 0x6100}},
+                      KeyCase{"rxvt_ctrl_marks", {"\x1b[5^\x1b[3@"}, {0x84E0, 0x93E0}},
+                      KeyCase{"alt_letters_and_digits",
+                              {"\x1bx\x1bX\x1b"
+                               "1\x1b"
+                               "0\x1b-\x1b "},
+                              {0x2D00, 0x2D00, 0x7800, 0x8100, 0x8200, 0x3920}},
+                      KeyCase{"esc_o_alone_is_alt_o", {"\x1bO"}, {0x1800}},
+                      KeyCase{"esc_before_other_punctuation", {"\x1b,"}, {0x011B, 0x332C}}),
     name_of);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,17 +128,28 @@ INSTANTIATE_TEST_SUITE_P(
         // 1Fh, 14h) are no keys: pasted, they would act as Ctrl-C, Enter, ...
         KeyCase{"glyphs_of_control_codes_dropped",
                 {"a\xe2\x99\xa5\xe2\x99\xaa\xc2\xa7\xe2\x86\x90\xe2\x97\x98"
-                 "b\xe2\x98\xba\xe2\x96\xbc\xc2\xb6" "c"},
+                 "b\xe2\x98\xba\xe2\x96\xbc\xc2\xb6"
+                 "c"},
                 {0x1E61, 0x3062, 0x2E63}},
         KeyCase{"no_break_space", {"\xc2\xa0"}, {0x00FF}},
-        KeyCase{"no_cp437_glyph_dropped", {"\xe2\x82\xac" "a\xf0\x9f\x98\x80" "b"}, {0x1E61, 0x3062}}),
+        KeyCase{"no_cp437_glyph_dropped",
+                {"\xe2\x82\xac"
+                 "a\xf0\x9f\x98\x80"
+                 "b"},
+                {0x1E61, 0x3062}}),
     name_of);
 
 INSTANTIATE_TEST_SUITE_P(
     Unusual, Decoding,
     ::testing::Values(
-        KeyCase{"stray_continuation", {"\xa9" "a"}, {0x1E61}},
-        KeyCase{"lead_then_ascii", {"\xc3" "a"}, {0x1E61}},
+        KeyCase{"stray_continuation",
+                {"\xa9"
+                 "a"},
+                {0x1E61}},
+        KeyCase{"lead_then_ascii",
+                {"\xc3"
+                 "a"},
+                {0x1E61}},
         KeyCase{"lead_cut_by_timeout", {"\xc3", "\xa9"}, {}},
         KeyCase{"overlong_forms", {"\xc0\xaf\xe0\x80\x80\xf0\x80\x80\x80"}, {}},
         KeyCase{"surrogate_and_past_unicode", {"\xed\xa0\x80\xf4\x90\x80\x80\xff"}, {}},

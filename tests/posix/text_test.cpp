@@ -25,13 +25,13 @@ TEST(Locale, TheFirstOfLcAllLcCtypeAndLangThatIsSetDecides) {
         {nullptr, nullptr, "POSIX", false},
         {nullptr, nullptr, "fr_FR.ISO-8859-1", false},
         {nullptr, nullptr, "fr_FR", false},
-        {nullptr, nullptr, "UTF-8", false},       // no code set part
+        {nullptr, nullptr, "UTF-8", false},  // no code set part
         {nullptr, nullptr, "fr_FR.UTF-16", false},
         {nullptr, "C.UTF-8", "C", true},
         {nullptr, "C", "C.UTF-8", false},
         {"C", "C.UTF-8", "C.UTF-8", false},
         {"C.UTF-8", "C", "C", true},
-        {"", "", "C.UTF-8", true},                // set but empty counts as unset
+        {"", "", "C.UTF-8", true},  // set but empty counts as unset
         {"", "POSIX", "C.UTF-8", false},
     };
     for (const auto& c : cases) {
@@ -69,9 +69,14 @@ TEST(StreamEncoder, UnderUtf8GlyphsBecomeUtf8AndEveryLineEndOneLf) {
         {"cr_at_end", "a\r", "a\n"},
         {"cr_cr_lf", "a\r\r\nb", "a\n\nb"},
         {"lf_cr", "a\n\rb", "a\n\nb"},
-        {"accents", "ann\x82" "e \x85 syst\x8A" "me", "année à système"},
+        {"accents",
+         "ann\x82"
+         "e \x85 syst\x8A"
+         "me",
+         "année à système"},
         {"box_and_greek", "\xC9\xCD\xBB\xE0\xFF", "╔═╗α\xC2\xA0"},
-        {"controls_stay", std::string("\x00\x07\x09\x1B\x7F", 5), std::string("\x00\x07\x09\x1B\x7F", 5)},
+        {"controls_stay", std::string("\x00\x07\x09\x1B\x7F", 5),
+         std::string("\x00\x07\x09\x1B\x7F", 5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

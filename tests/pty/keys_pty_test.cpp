@@ -28,10 +28,16 @@ TEST(Keys, ArriveAsThePcKeyboardGivesThem) {
     // terminal raw) is over, and the signal keys off mean the key read
     ASSERT_TRUE(s.wait_for_text("Touches")) << s.screen_text();
     ASSERT_TRUE(s.wait_for_key_read());
-    s.send("\x1b[A" "\xc3\xa9" "\x03");  // Up, é, Ctrl-C
+    s.send(
+        "\x1b[A"
+        "\xc3\xa9"
+        "\x03");  // Up, é, Ctrl-C
     ASSERT_TRUE(s.wait_for_text("2E03")) << s.screen_text();
     ASSERT_TRUE(s.wait_for_key_read());
-    s.send("\x1bOP" "\x1b[1;5D" "a");  // F1, Ctrl-Left, a
+    s.send(
+        "\x1bOP"
+        "\x1b[1;5D"
+        "a");  // F1, Ctrl-Left, a
     ASSERT_TRUE(s.wait_for_text("1E61")) << s.screen_text();
     EXPECT_EQ(s.wait_exit(200), -1) << "the program ended before its Esc";
     s.send("\x1b");
@@ -75,7 +81,8 @@ unsigned long long pending(pid_t pid, const std::string& which) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind(which + ":", 0) == 0) return std::stoull(line.substr(which.size() + 1), nullptr, 16);
+        if (line.rfind(which + ":", 0) == 0)
+            return std::stoull(line.substr(which.size() + 1), nullptr, 16);
     return 0;
 }
 

@@ -49,8 +49,13 @@ TEST_P(Options, AnswerOrRefuseAndDoNothingElse) {
     fs::path log = root / "clock.log";
 
     pty::Options o;
-    o.argv = {"/usr/bin/unshare", "--user", "--map-root-user", "/usr/bin/env",
-              "LD_PRELOAD=" + VCLOCK, "VCLOCK_START=1994-03-15 10:20:30", "VCLOCK_LOG=" + log.string(),
+    o.argv = {"/usr/bin/unshare",
+              "--user",
+              "--map-root-user",
+              "/usr/bin/env",
+              "LD_PRELOAD=" + VCLOCK,
+              "VCLOCK_START=1994-03-15 10:20:30",
+              "VCLOCK_LOG=" + log.string(),
               std::string(BIN_DIR) + "/" + c.program};
     o.argv.insert(o.argv.end(), c.args.begin(), c.args.end());
     o.env = {"DOSDRIVE_C=" + (root / "c").string(), "LC_ALL=C.UTF-8",
@@ -71,7 +76,8 @@ TEST_P(Options, AnswerOrRefuseAndDoNothingElse) {
     }
     EXPECT_FALSE(fs::exists(log)) << "the clock was set";
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(root / "c" / "QUORVEL")) files.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(root / "c" / "QUORVEL"))
+        files.push_back(e.path().filename());
     EXPECT_EQ(files, std::vector<std::string>{"ZOVEZ.TXT"});
     EXPECT_EQ(pty::read_file(year_file), "1996");
     fs::remove_all(root);
@@ -84,8 +90,10 @@ std::vector<std::string> help_rows(const std::string& program, int lines, const 
     rows.back() = last;
     return rows;
 }
-const std::vector<std::string> QUORVEL_HELP = help_rows("quorvel", 13, "Pour en savoir plus : man quorvel");
-const std::vector<std::string> ZOVEZ_HELP = help_rows("zovez", 13, "Pour en savoir plus : man zovez");
+const std::vector<std::string> QUORVEL_HELP =
+    help_rows("quorvel", 13, "Pour en savoir plus : man quorvel");
+const std::vector<std::string> ZOVEZ_HELP =
+    help_rows("zovez", 13, "Pour en savoir plus : man zovez");
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, Options,
@@ -94,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"zovez_help", "zovez", {"--help"}, 0, ZOVEZ_HELP},
         OptionCase{"quorvel_version", "quorvel", {"--version"}, 0, {"quorvel " + VERSION}},
         OptionCase{"zovez_version", "zovez", {"--version"}, 0, {"zovez " + VERSION}},
-        OptionCase{"first_option_decides", "zovez", {"--version", "--help"}, 0, {"zovez " + VERSION}},
+        OptionCase{"first_option_decides",
+                   "zovez",
+                   {"--version", "--help"},
+                   0,
+                   {"zovez " + VERSION}},
         OptionCase{"short_option", "quorvel", {"-h"}, 2, {refused("quorvel", "-h")}},
         OptionCase{"abbreviation", "zovez", {"--vers"}, 2, {refused("zovez", "--vers")}},
         OptionCase{"a_year", "zovez", {"1996"}, 2, {refused("zovez", "1996")}},
@@ -102,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"empty", "quorvel", {""}, 2, {refused("quorvel", "")}},
         OptionCase{"end_of_options", "quorvel", {"--"}, 2, {refused("quorvel", "--")}},
         OptionCase{"utf8_argument", "zovez", {"--aidé"}, 2, {refused("zovez", "--aidé")}},
-        OptionCase{"after_a_good_one", "quorvel", {"--help", "--now"}, 2, {refused("quorvel", "--now")}}),
+        OptionCase{"after_a_good_one",
+                   "quorvel",
+                   {"--help", "--now"},
+                   2,
+                   {refused("quorvel", "--now")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,8 +29,10 @@ std::string name_of(const std::string& entry) { return entry.substr(0, entry.fin
 std::vector<std::string> child_environment(const Options& o) {
     std::vector<std::string> out;
     auto dropped = [&](const std::string& name) {
-        for (const auto& u : o.unset_env) if (u == name) return true;
-        for (const auto& e : o.env) if (name_of(e) == name) return true;
+        for (const auto& u : o.unset_env)
+            if (u == name) return true;
+        for (const auto& e : o.env)
+            if (name_of(e) == name) return true;
         return name == "TERM";
     };
     for (char** e = environ; *e; ++e)
@@ -230,7 +232,8 @@ std::string Session::row(int r) const {
             s += ' ';
             continue;
         }
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) append_utf8(s, cell.chars[i]);
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
+            append_utf8(s, cell.chars[i]);
         if (cell.width == 2) ++c;
     }
     while (!s.empty() && s.back() == ' ') s.pop_back();

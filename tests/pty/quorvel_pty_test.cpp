@@ -28,7 +28,8 @@ const std::string QUORVEL = std::string(BIN_DIR) + "/quorvel";
 const std::string VCLOCK = std::string(BUILD_DIR) + "/tests/libvclock.so";
 const char* const START = "1994-03-15 10:20:30";
 const std::string PROMPT = "Hit any key to return to system";
-const std::string EPERM_LINE = "quorvel: régler la date demande les droits de root ou la capacité CAP_SYS_TIME";
+const std::string EPERM_LINE =
+    "quorvel: régler la date demande les droits de root ou la capacité CAP_SYS_TIME";
 const std::string AT_ADDRESS = " in module QUORVEL  at address [0-9A-F]{4}:[0-9A-F]{4}";
 
 // A drive C: in a temporary folder, with C:\QUORVEL\ZOVEZ.TXT unless told.
@@ -108,7 +109,8 @@ TEST(QuorvelTerminal, MissingDirectoryIsReportedUnderRowNine) {
     ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
     std::vector<std::string> rows = pty::quorvel_rows("03-15-1994", "");
     expect_rows(s, rows, 1, 9);
-    EXPECT_TRUE(std::regex_match(s.row(10), std::regex("Path not found" + AT_ADDRESS))) << s.row(10);
+    EXPECT_TRUE(std::regex_match(s.row(10), std::regex("Path not found" + AT_ADDRESS)))
+        << s.row(10);
     EXPECT_EQ(s.row(11), "");
     EXPECT_EQ(s.row(12), PROMPT);
     press_key_at_prompt(s);
@@ -121,7 +123,7 @@ TEST(QuorvelTerminal, MissingDirectoryIsReportedUnderRowNine) {
 std::string host_date_text() {
     time_t now = time(nullptr);
     tm local{};
-    gmtime_r(&now, &local);   // the program runs with TZ=UTC
+    gmtime_r(&now, &local);  // the program runs with TZ=UTC
     char b[16];
     strftime(b, sizeof b, "%m-%d-%Y", &local);
     return b;
@@ -136,7 +138,8 @@ TEST(QuorvelTerminal, ARefusedClockSettingIsError5) {
     ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
     std::string after = host_date_text();
     std::string row9 = s.row(9);
-    EXPECT_TRUE(row9 == pty::quorvel_rows(before, "")[8] || row9 == pty::quorvel_rows(after, "")[8]) << row9;
+    EXPECT_TRUE(row9 == pty::quorvel_rows(before, "")[8] || row9 == pty::quorvel_rows(after, "")[8])
+        << row9;
     EXPECT_TRUE(std::regex_match(s.row(10), std::regex("Illegal function call" + AT_ADDRESS)))
         << s.row(10);
     EXPECT_EQ(s.row(12), PROMPT);
@@ -161,9 +164,9 @@ TEST(QuorvelTerminal, TheLineOnPrivilegeComesOnlyAfterARefusalForPrivilege) {
         int exit_code;
         bool line;
     };
-    for (const Case& c : {Case{"refused", false, "1996", 255, true},
-                          Case{"bad_year", true, "19x6", 255, false},
-                          Case{"set", true, "1996", 0, false}}) {
+    for (const Case& c :
+         {Case{"refused", false, "1996", 255, true}, Case{"bad_year", true, "19x6", 255, false},
+          Case{"set", true, "1996", 0, false}}) {
         SCOPED_TRACE(c.name);
         Drive drive;
         std::ofstream(drive.year_file, std::ios::binary) << c.year;
@@ -180,7 +183,8 @@ TEST(QuorvelTerminal, TheLineOnPrivilegeComesOnlyAfterARefusalForPrivilege) {
         EXPECT_EQ(shown, c.line ? EPERM_LINE + "\n" : "") << s.screen_text();
         EXPECT_EQ(s.piped().find("CAP_SYS_TIME"), std::string::npos);
         if (c.exit_code == 255) {
-            EXPECT_TRUE(std::regex_search(s.piped(), std::regex("\r\nIllegal function call" + AT_ADDRESS + "\r\n$")))
+            EXPECT_TRUE(std::regex_search(
+                s.piped(), std::regex("\r\nIllegal function call" + AT_ADDRESS + "\r\n$")))
                 << s.piped();
         }
     }

@@ -13,24 +13,40 @@ namespace pty {
 
 // quorvel's fifteen rows for a run that shows `before`, then `after`, in UTF-8.
 inline std::vector<std::string> quorvel_rows(const std::string& before, const std::string& after) {
-    return {"", "", "--=={ Quorvel " QUORVEL_VERSION " }==--", "",
-            "Correction de l'année de l'horloge système", "",
-            "Les dates indiquées dans ce programme sont sous la forme mm-jj-aaaa", "",
+    return {"",
+            "",
+            "--=={ Quorvel " QUORVEL_VERSION " }==--",
+            "",
+            "Correction de l'année de l'horloge système",
+            "",
+            "Les dates indiquées dans ce programme sont sous la forme mm-jj-aaaa",
+            "",
             "Date indiquée par votre ordinateur:  " + before,
-            "La date corrigée est:  " + after, "",
+            "La date corrigée est:  " + after,
+            "",
             "Si l'année est incorrecte, exécutez le programme ZOVEZ.EXE",
-            "Pour corriger le jour et le mois, il suffit de taper DATE à l'invite MS-DOS", "", ""};
+            "Pour corriger le jour et le mois, il suffit de taper DATE à l'invite MS-DOS",
+            "",
+            ""};
 }
 
 // The same lines as code page 437 bytes on a redirected output, for a run
 // on 15 March 1994 with the year file holding 1996.
 inline const std::string QUORVEL_STREAM_1994_TO_1996 =
-    "\r\n\r\n--=={ Quorvel " QUORVEL_VERSION " }==--\r\n\r\n"
-    "Correction de l'ann\x82" "e de l'horloge syst\x8A" "me\r\n\r\n"
-    "Les dates indiqu\x82" "es dans ce programme sont sous la forme mm-jj-aaaa\r\n\r\n"
-    "Date indiqu\x82" "e par votre ordinateur:  03-15-1994\r\n"
-    "La date corrig\x82" "e est:  03-15-1996\r\n\r\n"
-    "Si l'ann\x82" "e est incorrecte, ex\x82" "cutez le programme ZOVEZ.EXE\r\n"
+    "\r\n\r\n--=={ Quorvel " QUORVEL_VERSION
+    " }==--\r\n\r\n"
+    "Correction de l'ann\x82"
+    "e de l'horloge syst\x8A"
+    "me\r\n\r\n"
+    "Les dates indiqu\x82"
+    "es dans ce programme sont sous la forme mm-jj-aaaa\r\n\r\n"
+    "Date indiqu\x82"
+    "e par votre ordinateur:  03-15-1994\r\n"
+    "La date corrig\x82"
+    "e est:  03-15-1996\r\n\r\n"
+    "Si l'ann\x82"
+    "e est incorrecte, ex\x82"
+    "cutez le programme ZOVEZ.EXE\r\n"
     "Pour corriger le jour et le mois, il suffit de taper DATE \x85 l'invite MS-DOS\r\n"
     "\r\n\r\n";
 

@@ -66,8 +66,8 @@ using pty::expect_rows_match;
 struct CommandCase {
     const char* name;
     const char* command;
-    const char* comspec;             // "": none, \COMMAND.COM is the platform's own
-    std::vector<std::string> output; // the rows the command writes, from row 4
+    const char* comspec;              // "": none, \COMMAND.COM is the platform's own
+    std::vector<std::string> output;  // the rows the command writes, from row 4
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
@@ -143,10 +143,11 @@ TEST(Shell, MissingInterpreterIsAnIllegalFunctionCall) {
     Drive d;
     pty::Session s(d.shell("Quorvel", "C:\\NOSHELL.EXE"));
     ASSERT_TRUE(s.wait_for_text(PROMPT)) << s.screen_text();
-    expect_rows_match(s, 1,
-                {ROW1, ROW2, ROW3, "",
-                 "Illegal function call in module DEMO     at address [0-9A-F]{4}:[0-9A-F]{4}", "",
-                 PROMPT});
+    expect_rows_match(
+        s, 1,
+        {ROW1, ROW2, ROW3, "",
+         "Illegal function call in module DEMO     at address [0-9A-F]{4}:[0-9A-F]{4}", "",
+         PROMPT});
     s.wait_for_key_read();
     s.send("x");
     int status = s.wait_exit();

@@ -73,14 +73,18 @@ TEST_P(Report, IsPlacedUnderTheRowsAndEndsWithAKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Demo, Report,
-    ::testing::Values(
-        ReportCase{"", {ROW1, ROW2, ROW3, "Path not found in module DEMO    " + ADDRESS, "", PROMPT, ""}, 8},
-        ReportCase{"divide",
-                   {ROW1, ROW2, ROW3, "Division by zero in module DEMO    " + ADDRESS, "", PROMPT, ""},
-                   8},
-        ReportCase{"print-no-newline",
-                   {"sans fin", "Path not found in module DEMO    " + ADDRESS, "", PROMPT, ""},
-                   5}),
+    ::testing::Values(ReportCase{"",
+                                 {ROW1, ROW2, ROW3, "Path not found in module DEMO    " + ADDRESS,
+                                  "", PROMPT, ""},
+                                 8},
+                      ReportCase{"divide",
+                                 {ROW1, ROW2, ROW3, "Division by zero in module DEMO    " + ADDRESS,
+                                  "", PROMPT, ""},
+                                 8},
+                      ReportCase{"print-no-newline",
+                                 {"sans fin", "Path not found in module DEMO    " + ADDRESS, "",
+                                  PROMPT, ""},
+                                 5}),
     [](const auto& info) {
         std::string name = *info.param.mode ? info.param.mode : "report";
         for (char& ch : name)
@@ -93,10 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct EndCase {
     const char* name;
     const char* mode;
-    int signal;      // sent once the rows show; 0: none
-    const char* key; // sent once the rows show; nullptr: none
-    bool by_signal;  // the program ends by this signal (re-raised), else exits
-    int end_signal;  // ... namely
+    int signal;       // sent once the rows show; 0: none
+    const char* key;  // sent once the rows show; nullptr: none
+    bool by_signal;   // the program ends by this signal (re-raised), else exits
+    int end_signal;   // ... namely
     int exit_code;
     int cursor_row, cursor_column;
 };
@@ -141,13 +145,14 @@ TEST_P(GivenBack, AtEveryEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Demo, GivenBack,
-    ::testing::Values(EndCase{"end", "end", 0, nullptr, false, 0, 0, 4, 1},
-                      EndCase{"report", "", 0, "\r", false, 0, 255, 8, 1},
-                      EndCase{"sigterm", "wait-for-signal", SIGTERM, nullptr, true, SIGTERM, 0, 3, 6},
-                      EndCase{"sighup", "wait-for-signal", SIGHUP, nullptr, true, SIGHUP, 0, 3, 6},
-                      EndCase{"sigquit", "wait-for-signal", SIGQUIT, nullptr, true, SIGQUIT, 0, 3, 6},
-                      // the rows are only drawn by the crash's give-back
-                      EndCase{"crash", "crash", 0, nullptr, true, SIGSEGV, 0, 3, 6}),
+    ::testing::Values(
+        EndCase{"end", "end", 0, nullptr, false, 0, 0, 4, 1},
+        EndCase{"report", "", 0, "\r", false, 0, 255, 8, 1},
+        EndCase{"sigterm", "wait-for-signal", SIGTERM, nullptr, true, SIGTERM, 0, 3, 6},
+        EndCase{"sighup", "wait-for-signal", SIGHUP, nullptr, true, SIGHUP, 0, 3, 6},
+        EndCase{"sigquit", "wait-for-signal", SIGQUIT, nullptr, true, SIGQUIT, 0, 3, 6},
+        // the rows are only drawn by the crash's give-back
+        EndCase{"crash", "crash", 0, nullptr, true, SIGSEGV, 0, 3, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Ctrl-C never stops a running program by itself: the break signal is
@@ -169,9 +174,9 @@ TEST(BreakSignal, DoesNotEndTheProgram) {
 
 struct StartCase {
     const char* name;
-    bool answers;                    // the terminal answers the cursor query
-    std::string prefill;             // what the terminal shows before
-    std::vector<std::string> rows;   // rows 1 .. 25 afterwards
+    bool answers;                   // the terminal answers the cursor query
+    std::string prefill;            // what the terminal shows before
+    std::vector<std::string> rows;  // rows 1 .. 25 afterwards
     int cursor_row;
 };
 
@@ -236,10 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
 // terminal on standard input is the screen, which the clear still clears;
 // nothing else reaches it, and it is given back.
 TEST(Stream, RowsAndReportAreBytesOnStandardOutput) {
-    const std::string dos = std::string("D\x82monstration du cadre\r\n"
-                                        "Voil\x85 l'\x82t\x82\\.\r\n"
-                                        "\xC9\xCD\xCD\xCD\xBB\r\n"
-                                        "\r\nPath not found in module DEMO    ") +
+    const std::string dos = std::string(
+                                "D\x82monstration du cadre\r\n"
+                                "Voil\x85 l'\x82t\x82\\.\r\n"
+                                "\xC9\xCD\xCD\xCD\xBB\r\n"
+                                "\r\nPath not found in module DEMO    ") +
                             ADDRESS + "\r\n";
     for (const char* locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE(locale);

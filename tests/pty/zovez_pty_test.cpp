@@ -66,9 +66,14 @@ struct Drive {
 
     // The program and its arguments, under the namespace and the clock.
     std::vector<std::string> command() const {
-        return {"/usr/bin/unshare", "--user", "--map-root-user", "/usr/bin/env",
-                "LD_PRELOAD=" + VCLOCK, std::string("VCLOCK_START=") + START,
-                "VCLOCK_LOG=" + clock_log.string(), ZOVEZ};
+        return {"/usr/bin/unshare",
+                "--user",
+                "--map-root-user",
+                "/usr/bin/env",
+                "LD_PRELOAD=" + VCLOCK,
+                std::string("VCLOCK_START=") + START,
+                "VCLOCK_LOG=" + clock_log.string(),
+                ZOVEZ};
     }
     std::vector<std::string> environment() const {
         const char* path = getenv("PATH");
@@ -77,7 +82,9 @@ struct Drive {
                 "PATH=" + (bin_on_path ? std::string(BIN_DIR) + ":" + host_path : host_path)};
     }
     // Names that would change the run if the test's own environment had them.
-    static std::vector<std::string> unset() { return {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG", "COMSPEC"}; }
+    static std::vector<std::string> unset() {
+        return {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG", "COMSPEC"};
+    }
 
     pty::Options run() const {
         pty::Options o;
@@ -90,7 +97,8 @@ struct Drive {
 
     std::set<std::string> files() const {
         std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder))
+            names.insert(e.path().filename().string());
         return names;
     }
 };
@@ -106,7 +114,9 @@ bool wait_for_row(pty::Session& s, int row, const std::string& text, int column)
     return shown && s.wait_for_key_read(TIMEOUT_MS);
 }
 
-bool wait_for_question(pty::Session& s, int row = 2) { return wait_for_row(s, row, QUESTION, ANCHOR); }
+bool wait_for_question(pty::Session& s, int row = 2) {
+    return wait_for_row(s, row, QUESTION, ANCHOR);
+}
 
 // The end of a run that finished with the year 1996: quorvel's rows, the
 // year file, the clock set once, the terminal given back.
@@ -114,7 +124,8 @@ void expect_1996_run(pty::Session& s, const Drive& d) {
     int status = s.wait_exit(TIMEOUT_MS);
     ASSERT_EQ(exit_code(status), 0) << s.screen_text();
     std::vector<std::string> rows = quorvel_rows("03-15-1994", "03-15-1996");
-    for (int r = 1; r <= 15; ++r) EXPECT_EQ(s.row(r), rows[r - 1]) << "row " << r << "\n" << s.screen_text();
+    for (int r = 1; r <= 15; ++r)
+        EXPECT_EQ(s.row(r), rows[r - 1]) << "row " << r << "\n" << s.screen_text();
     for (int r = 16; r <= 25; ++r) EXPECT_EQ(s.row(r), "") << "row " << r;
     EXPECT_EQ(s.cursor_row(), 16);
     EXPECT_EQ(s.cursor_column(), 1);
@@ -171,7 +182,8 @@ TEST(ZovezTerminal, AskedAgainUntilFourDigits) {
 
     s.send("1996,\r");
     ASSERT_TRUE(wait_for_question(s, 5)) << s.screen_text();
-    const std::vector<std::string> rows = {"", QUESTION + " 1996,", "", "Redo from start", QUESTION, ""};
+    const std::vector<std::string> rows = {"", QUESTION + " 1996,", "", "Redo from start", QUESTION,
+                                           ""};
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(s.row(static_cast<int>(i) + 1), rows[i]) << s.screen_text();
     EXPECT_TRUE(d.files().empty()) << "the year file was written";
@@ -207,8 +219,8 @@ TEST(ZovezTerminal, CtrlCWhileTypingBreaks) {
 std::string shapes_sent(const std::string& received, size_t* last = nullptr) {
     std::string shapes;
     static const std::regex decscusr("\x1b\\[([0-9]*) q");
-    for (auto m = std::sregex_iterator(received.begin(), received.end(), decscusr); m != std::sregex_iterator();
-         ++m) {
+    for (auto m = std::sregex_iterator(received.begin(), received.end(), decscusr);
+         m != std::sregex_iterator(); ++m) {
         shapes += (shapes.empty() ? "" : " ") + (*m)[1].str();
         if (last) *last = static_cast<size_t>(m->position());
     }
@@ -227,7 +239,8 @@ TEST(ZovezTerminal, CursorShapeShowsTheInsertMode) {
     EXPECT_EQ(s.cursor_shape(), UNDERLINE);
     EXPECT_FALSE(s.cursor_blinks());
     s.send(INS);
-    ASSERT_TRUE(s.wait_for([&] { return s.cursor_shape() == BLOCK; }, TIMEOUT_MS)) << shapes_sent(s.received());
+    ASSERT_TRUE(s.wait_for([&] { return s.cursor_shape() == BLOCK; }, TIMEOUT_MS))
+        << shapes_sent(s.received());
     EXPECT_FALSE(s.cursor_blinks());
     s.send(LEFT);
     ASSERT_TRUE(s.wait_for([&] { return s.cursor_shape() == UNDERLINE; }, TIMEOUT_MS))
@@ -256,11 +269,17 @@ TEST(ZovezTerminal, RedirectedOutputAtATerminalStillHasTheScreen) {
     EXPECT_EQ(s.screen_text(), std::string(24, '\n')) << "the screen was not cleared";
     s.send("19x" + BACKSPACE + "96");
     ASSERT_TRUE(wait_for_row(s, 1, "1996", 5)) << s.screen_text();
-    EXPECT_EQ(s.piped(), "\r\nEn quelle ann\x82" "e sommes-nous? ") << "the echo reached the output";
+    EXPECT_EQ(s.piped(),
+              "\r\nEn quelle ann\x82"
+              "e sommes-nous? ")
+        << "the echo reached the output";
     s.send("\r");
     int status = s.wait_exit(TIMEOUT_MS);
     ASSERT_EQ(exit_code(status), 0) << s.screen_text();
-    EXPECT_EQ(s.piped(), "\r\nEn quelle ann\x82" "e sommes-nous? 1996\r\n" + QUORVEL_STREAM);
+    EXPECT_EQ(s.piped(),
+              "\r\nEn quelle ann\x82"
+              "e sommes-nous? 1996\r\n" +
+                  QUORVEL_STREAM);
     EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");
     EXPECT_EQ(read_file(d.clock_log).substr(0, 11), "1996-03-15 ");
     expect_given_back(s);
@@ -350,7 +369,9 @@ Piped run_piped(const Drive& d, int input_fd, const std::string& locale = "C") {
 // are those of DOS; under a UTF-8 locale both programs write UTF-8 with LF
 // line ends.
 TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
-    const std::string question = "\r\nEn quelle ann\x82" "e sommes-nous? ";
+    const std::string question =
+        "\r\nEn quelle ann\x82"
+        "e sommes-nous? ";
     struct Case {
         const char* name;
         bool from_file;
@@ -365,33 +386,34 @@ TEST(ZovezTerminal, RedirectedInputAndOutputAreTheStreamOfBothPrograms) {
          question + "12\r\n" + question + "\r\n" + question + "1996\r\n"},
     };
     for (const Case& c : cases) {
-      for (const char* locale : {"C", "fr_FR.UTF-8"}) {
-        SCOPED_TRACE(c.name);
-        SCOPED_TRACE(locale);
-        const std::string dos = c.answers + QUORVEL_STREAM;
-        const std::string expected = std::string(locale) == "C" ? dos : pty::dos_to_utf8(dos);
-        Drive d;
-        d.bin_on_path = !c.from_file;
-        int input = -1;
-        if (c.from_file) {
-            std::ofstream(d.root / "input", std::ios::binary) << c.input;
-            input = open((d.root / "input").c_str(), O_RDONLY | O_CLOEXEC);
-        } else {
-            int p[2];
-            ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-            ASSERT_EQ(write(p[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
-            close(p[1]);
-            input = p[0];
+        for (const char* locale : {"C", "fr_FR.UTF-8"}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(locale);
+            const std::string dos = c.answers + QUORVEL_STREAM;
+            const std::string expected = std::string(locale) == "C" ? dos : pty::dos_to_utf8(dos);
+            Drive d;
+            d.bin_on_path = !c.from_file;
+            int input = -1;
+            if (c.from_file) {
+                std::ofstream(d.root / "input", std::ios::binary) << c.input;
+                input = open((d.root / "input").c_str(), O_RDONLY | O_CLOEXEC);
+            } else {
+                int p[2];
+                ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+                ASSERT_EQ(write(p[1], c.input.data(), c.input.size()),
+                          static_cast<ssize_t>(c.input.size()));
+                close(p[1]);
+                input = p[0];
+            }
+            ASSERT_GE(input, 0);
+            Piped r = run_piped(d, input, locale);
+            close(input);
+            EXPECT_EQ(exit_code(r.status), 0);
+            EXPECT_EQ(r.out, expected);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");
+            EXPECT_EQ(read_file(d.clock_log).substr(0, 11), "1996-03-15 ");
         }
-        ASSERT_GE(input, 0);
-        Piped r = run_piped(d, input, locale);
-        close(input);
-        EXPECT_EQ(exit_code(r.status), 0);
-        EXPECT_EQ(r.out, expected);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");
-        EXPECT_EQ(read_file(d.clock_log).substr(0, 11), "1996-03-15 ");
-      }
     }
 }
 
@@ -408,20 +430,22 @@ std::string times(int n, const std::string& key) {
 struct EditStep {
     const char* what;
     std::string keys;
-    std::string line;  // the typed line afterwards
-    int position;      // its editing position
-    size_t most_bytes; // at most this much sent to the terminal for it
+    std::string line;   // the typed line afterwards
+    int position;       // its editing position
+    size_t most_bytes;  // at most this much sent to the terminal for it
 };
 
 // The typed line from ANCHOR on row `row`, continued on the rows below.
 std::string shown_line(const pty::Session& s, int row, size_t length) {
     std::string shown = s.row(row);
-    shown = shown.size() > QUESTION.size() ? shown.substr(QUESTION.size() + 1) : "";  // the row in UTF-8
+    shown = shown.size() > QUESTION.size() ? shown.substr(QUESTION.size() + 1)
+                                           : "";  // the row in UTF-8
     for (int r = row + 1; r <= 25 && shown.size() < length; ++r) shown += s.row(r);
     return shown;
 }
 
-void expect_line(pty::Session& s, int row, const std::string& line, int position, const char* what) {
+void expect_line(pty::Session& s, int row, const std::string& line, int position,
+                 const char* what) {
     std::string shown = shown_line(s, row, line.size());
     EXPECT_EQ(shown, line) << what << "\n" << s.screen_text();
     int at = ANCHOR - 1 + position;
@@ -435,9 +459,12 @@ void run_steps(pty::Session& s, int row, const std::vector<EditStep>& steps) {
         size_t before = s.bytes_received();
         s.send(step.keys);
         int at = ANCHOR - 1 + step.position;
-        s.wait_for([&] { return shown_line(s, row, step.line.size()) == step.line &&
-                                s.cursor_row() == row + at / 80 && s.cursor_column() == at % 80 + 1; },
-                   TIMEOUT_MS);
+        s.wait_for(
+            [&] {
+                return shown_line(s, row, step.line.size()) == step.line &&
+                       s.cursor_row() == row + at / 80 && s.cursor_column() == at % 80 + 1;
+            },
+            TIMEOUT_MS);
         ASSERT_TRUE(s.wait_for_key_read(TIMEOUT_MS)) << step.what;
         s.pump(30);
         expect_line(s, row, step.line, step.position, step.what);
@@ -464,20 +491,21 @@ TEST(ZovezDrawing, EachKeySendsLittle) {
     ASSERT_NE(shape, std::string::npos) << question;
     question.erase(shape, 5);
     EXPECT_LE(question.size(), 45u) << question;
-    run_steps(s, 2, {
-        {"typed", LINE20.substr(0, 19), LINE20.substr(0, 19), 19, 0},
-        {"typed at the end", "t", LINE20, 20, 1},
-        {"Backspace at the end", BACKSPACE, LINE20.substr(0, 19), 19, 3},
-        {"typed again", "t", LINE20, 20, 1},
-        {"Left", LEFT, LINE20, 19, 1},
-        {"Right", RIGHT, LINE20, 20, 1},
-        {"Home", HOME, LINE20, 0, 19},
-        {"End", END, LINE20, 20, 19},
-        {"to the middle", HOME + times(10, RIGHT) + INS, LINE20, 10, 0},
-        {"inserted in the middle", "X", "abcdefghijXklmnopqrst", 11, 5},
-        {"Backspace in the middle", BACKSPACE, LINE20, 10, 5},
-        {"Del in the middle", DEL, "abcdefghijlmnopqrst", 10, 5},
-    });
+    run_steps(s, 2,
+              {
+                  {"typed", LINE20.substr(0, 19), LINE20.substr(0, 19), 19, 0},
+                  {"typed at the end", "t", LINE20, 20, 1},
+                  {"Backspace at the end", BACKSPACE, LINE20.substr(0, 19), 19, 3},
+                  {"typed again", "t", LINE20, 20, 1},
+                  {"Left", LEFT, LINE20, 19, 1},
+                  {"Right", RIGHT, LINE20, 20, 1},
+                  {"Home", HOME, LINE20, 0, 19},
+                  {"End", END, LINE20, 20, 19},
+                  {"to the middle", HOME + times(10, RIGHT) + INS, LINE20, 10, 0},
+                  {"inserted in the middle", "X", "abcdefghijXklmnopqrst", 11, 5},
+                  {"Backspace in the middle", BACKSPACE, LINE20, 10, 5},
+                  {"Del in the middle", DEL, "abcdefghijlmnopqrst", 10, 5},
+              });
 }
 
 // A line that wraps onto the next row: insertions and deletions in its
@@ -491,16 +519,18 @@ TEST(ZovezDrawing, InsertAndDeleteInAWrappedLine) {
     for (int i = 0; i < 60; ++i) line += static_cast<char>('A' + i % 26);
     std::string in2 = line.substr(0, 20) + "xy" + line.substr(20);
     std::string in3 = line.substr(0, 20) + "xyz" + line.substr(20);
-    run_steps(s, 2, {
-        {"typed", line, line, 60, 0},
-        {"inserted, typed ahead", HOME + times(20, RIGHT) + INS + "xy", in2, 22, 0},
-        {"inserted", "z", in3, 23, 0},
-        {"deleted", BACKSPACE + BACKSPACE, line.substr(0, 20) + "x" + line.substr(20), 21, 0},
-        {"deleted again", BACKSPACE, line, 20, 0},
-        {"deleted under the cursor", DEL + DEL, line.substr(0, 20) + line.substr(22), 20, 0},
-        {"near the row end", END + times(12, LEFT) + INS + "q",
-         line.substr(0, 20) + line.substr(22, 26) + "q" + line.substr(48), 47, 0},
-    });
+    run_steps(
+        s, 2,
+        {
+            {"typed", line, line, 60, 0},
+            {"inserted, typed ahead", HOME + times(20, RIGHT) + INS + "xy", in2, 22, 0},
+            {"inserted", "z", in3, 23, 0},
+            {"deleted", BACKSPACE + BACKSPACE, line.substr(0, 20) + "x" + line.substr(20), 21, 0},
+            {"deleted again", BACKSPACE, line, 20, 0},
+            {"deleted under the cursor", DEL + DEL, line.substr(0, 20) + line.substr(22), 20, 0},
+            {"near the row end", END + times(12, LEFT) + INS + "q",
+             line.substr(0, 20) + line.substr(22, 26) + "q" + line.substr(48), 47, 0},
+        });
 }
 
 // On the bottom row of the text window, after the screen has scrolled
@@ -516,11 +546,13 @@ TEST(ZovezDrawing, EditsAfterTheScreenScrolled) {
     }
     ASSERT_EQ(s.cursor_row(), 24) << s.screen_text();
     EXPECT_EQ(s.row(23), "Redo from start");
-    run_steps(s, 24, {
-        {"typed", LINE20, LINE20, 20, 0},
-        {"inserted", HOME + times(10, RIGHT) + INS + "XY", "abcdefghijXYklmnopqrst", 12, 0},
-        {"deleted", BACKSPACE + BACKSPACE + BACKSPACE, "abcdefghiklmnopqrst", 9, 0},
-    });
+    run_steps(
+        s, 24,
+        {
+            {"typed", LINE20, LINE20, 20, 0},
+            {"inserted", HOME + times(10, RIGHT) + INS + "XY", "abcdefghijXYklmnopqrst", 12, 0},
+            {"deleted", BACKSPACE + BACKSPACE + BACKSPACE, "abcdefghiklmnopqrst", 9, 0},
+        });
     EXPECT_EQ(s.row(23), "Redo from start");
     EXPECT_EQ(s.row(25), "");
 }
@@ -533,15 +565,18 @@ TEST(ZovezDrawing, EditsAfterTheTerminalWasResized) {
     ASSERT_TRUE(wait_for_question(s)) << s.screen_text();
     run_steps(s, 2, {{"typed", LINE20, LINE20, 20, 0}});
     s.resize(30, 100);
-    run_steps(s, 2, {
-        {"inserted, wider", HOME + times(10, RIGHT) + INS + "XY", "abcdefghijXYklmnopqrst", 12, 0},
-        {"deleted, wider", BACKSPACE, "abcdefghijXklmnopqrst", 11, 0},
-    });
+    run_steps(s, 2,
+              {
+                  {"inserted, wider", HOME + times(10, RIGHT) + INS + "XY",
+                   "abcdefghijXYklmnopqrst", 12, 0},
+                  {"deleted, wider", BACKSPACE, "abcdefghijXklmnopqrst", 11, 0},
+              });
     s.resize(25, 80);
-    run_steps(s, 2, {
-        {"deleted, narrow again", BACKSPACE, LINE20, 10, 0},
-        {"inserted, narrow again", "Z", "abcdefghijZklmnopqrst", 11, 0},
-    });
+    run_steps(s, 2,
+              {
+                  {"deleted, narrow again", BACKSPACE, LINE20, 10, 0},
+                  {"inserted, narrow again", "Z", "abcdefghijZklmnopqrst", 11, 0},
+              });
     EXPECT_EQ(s.row(2), QUESTION + " abcdefghijZklmnopqrst");
 }
 

@@ -29,13 +29,16 @@ inline const std::string ADDRESS = "[0-9A-F]{4}:[0-9A-F]{4}";
 
 // The pattern of a report's line; the module name is blank-padded to eight
 // ("TEST    " is that of the bodies sim::run_body runs).
-inline std::string report_pattern(const std::string& message, const std::string& module = "TEST    ") {
+inline std::string report_pattern(const std::string& message,
+                                  const std::string& module = "TEST    ") {
     return message + " in module " + module + " at address " + ADDRESS;
 }
 
 // The exit code in a status that waitpid gave, or -1000 - status when the
 // program did not exit.
-inline int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status; }
+inline int exit_code(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status;
+}
 
 // Milliseconds on the monotonic clock, for timeouts.
 inline long now_ms() {

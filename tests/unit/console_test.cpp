@@ -41,10 +41,18 @@ struct Op {
 void apply(const std::vector<Op>& ops) {
     for (const Op& op : ops) {
         switch (op.kind) {
-        case 'P': rt::print_text(text(op.text)); break;
-        case 'L': rt::print_line(text(op.text)); break;
-        case 'W': rt::write_text(text(op.text)); break;
-        case 'E': rt::end_line(); break;
+        case 'P':
+            rt::print_text(text(op.text));
+            break;
+        case 'L':
+            rt::print_line(text(op.text));
+            break;
+        case 'W':
+            rt::write_text(text(op.text));
+            break;
+        case 'E':
+            rt::end_line();
+            break;
         }
     }
 }
@@ -54,7 +62,8 @@ void fill_rows() {
     auto& s = sim::pc().screen;
     for (int r = 0; r < s.rows; ++r) {
         std::string t = "row " + std::to_string(r + 1);
-        for (size_t i = 0; i < t.size(); ++i) s.at(r, static_cast<int>(i)).ch = static_cast<uint8_t>(t[i]);
+        for (size_t i = 0; i < t.size(); ++i)
+            s.at(r, static_cast<int>(i)).ch = static_cast<uint8_t>(t[i]);
     }
 }
 
@@ -79,39 +88,100 @@ TEST_F(Console, WriterAndFitTest) {
     };
     const std::string x80 = rep(80, 'x');
     const Case cases[] = {
-        {"70 then 10 fills the row", {{'P', rep(70, 'a')}, {'P', rep(10, 'b')}},
-         {rep(70, 'a') + rep(10, 'b')}, {1, 81}},
-        {"70 then 11 starts a new row", {{'P', rep(70, 'a')}, {'P', rep(11, 'b')}},
-         {rep(70, 'a'), rep(11, 'b')}, {2, 12}},
+        {"70 then 10 fills the row",
+         {{'P', rep(70, 'a')}, {'P', rep(10, 'b')}},
+         {rep(70, 'a') + rep(10, 'b')},
+         {1, 81}},
+        {"70 then 11 starts a new row",
+         {{'P', rep(70, 'a')}, {'P', rep(11, 'b')}},
+         {rep(70, 'a'), rep(11, 'b')},
+         {2, 12}},
         {"print_line of 80 at column 1", {{'L', x80}}, {x80}, {2, 1}},
         {"print_text of 81 wraps", {{'P', x80 + "y"}}, {x80, "y"}, {2, 2}},
         {"pending wrap, then empty line", {{'P', x80}, {'L', ""}}, {x80}, {2, 1}},
         {"empty line at column 1", {{'L', ""}}, {}, {2, 1}},
         {"empty line after text", {{'P', "ab"}, {'L', ""}}, {"ab"}, {2, 1}},
-        {"longer than 255 starts a new row", {{'P', "a"}, {'P', rep(256, 'x')}},
-         {"a", x80, x80, x80, rep(16, 'x')}, {5, 17}},
-        {"255 fit after column 1 only by row", {{'P', rep(255, 'x')}},
-         {x80, x80, x80, rep(15, 'x')}, {4, 16}},
-        {"write_text has no fit test", {{'P', rep(70, 'a')}, {'W', rep(11, 'b')}},
-         {rep(70, 'a') + rep(10, 'b'), "b"}, {2, 2}},
+        {"longer than 255 starts a new row",
+         {{'P', "a"}, {'P', rep(256, 'x')}},
+         {"a", x80, x80, x80, rep(16, 'x')},
+         {5, 17}},
+        {"255 fit after column 1 only by row",
+         {{'P', rep(255, 'x')}},
+         {x80, x80, x80, rep(15, 'x')},
+         {4, 16}},
+        {"write_text has no fit test",
+         {{'P', rep(70, 'a')}, {'W', rep(11, 'b')}},
+         {rep(70, 'a') + rep(10, 'b'), "b"},
+         {2, 2}},
         {"tab at column 1", {{'W', "\tx"}}, {"        x"}, {1, 10}},
         {"tab at column 8", {{'W', "abcdefg\tx"}}, {"abcdefg x"}, {1, 10}},
         {"tab at column 80", {{'W', rep(79, 'x') + "\ty"}}, {rep(79, 'x'), "y"}, {2, 2}},
         {"tab at the pending wrap", {{'W', x80 + "\ty"}}, {x80, "        y"}, {2, 10}},
-        {"bell beeps in place", {{'W', "a\x07" "b"}}, {"ab"}, {1, 3}, 1},
-        {"byte 8 is a glyph", {{'W', "a\x08" "b"}}, {"a\x08" "b"}, {1, 4}},
+        {"bell beeps in place",
+         {{'W',
+           "a\x07"
+           "b"}},
+         {"ab"},
+         {1, 3},
+         1},
+        {"byte 8 is a glyph",
+         {{'W',
+           "a\x08"
+           "b"}},
+         {"a\x08"
+          "b"},
+         {1, 4}},
         {"line feed and carriage return", {{'W', "a\nb\rc"}}, {"a", "b", "c"}, {3, 2}},
         {"end_line", {{'W', "a"}, {'E', ""}, {'E', ""}}, {"a"}, {3, 1}},
         {"11 goes home", {{'W', "abc\ndef\x0Bx"}}, {"xbc", "def"}, {1, 2}},
-        {"12 clears", {{'W', "abc\n\x0C" "d"}}, {"d"}, {1, 2}},
-        {"28 moves right", {{'W', "a\x1C" "b"}}, {"a b"}, {1, 4}},
-        {"28 from the last column", {{'W', rep(79, 'x') + "\x1C" "y"}}, {rep(79, 'x'), "y"}, {2, 2}},
-        {"29 moves left", {{'W', "ab\x1D\x1D" "c"}}, {"cb"}, {1, 2}},
-        {"29 from column 1 to the row above", {{'W', "a\nb\x1D\x1D" "c"}},
-         {"a" + rep(78, ' ') + "c", "b"}, {1, 81}},
-        {"29 on the top row stays", {{'W', "\x1D" "a"}}, {"a"}, {1, 2}},
-        {"30 and 31", {{'W', "a\x1F" "b\x1E" "c"}}, {"a c", " b"}, {1, 4}},
-        {"30 on the top row stays", {{'W', "\x1E" "a"}}, {"a"}, {1, 2}},
+        {"12 clears",
+         {{'W',
+           "abc\n\x0C"
+           "d"}},
+         {"d"},
+         {1, 2}},
+        {"28 moves right",
+         {{'W',
+           "a\x1C"
+           "b"}},
+         {"a b"},
+         {1, 4}},
+        {"28 from the last column",
+         {{'W', rep(79, 'x') + "\x1C"
+                               "y"}},
+         {rep(79, 'x'), "y"},
+         {2, 2}},
+        {"29 moves left",
+         {{'W',
+           "ab\x1D\x1D"
+           "c"}},
+         {"cb"},
+         {1, 2}},
+        {"29 from column 1 to the row above",
+         {{'W',
+           "a\nb\x1D\x1D"
+           "c"}},
+         {"a" + rep(78, ' ') + "c", "b"},
+         {1, 81}},
+        {"29 on the top row stays",
+         {{'W',
+           "\x1D"
+           "a"}},
+         {"a"},
+         {1, 2}},
+        {"30 and 31",
+         {{'W',
+           "a\x1F"
+           "b\x1E"
+           "c"}},
+         {"a c", " b"},
+         {1, 4}},
+        {"30 on the top row stays",
+         {{'W',
+           "\x1E"
+           "a"}},
+         {"a"},
+         {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,17 +312,27 @@ TEST_F(Console, StreamModeBytes) {
     };
     const Case cases[] = {
         {"print_line", {{'L', "abc"}}, "abc\r\n"},
-        {"70 then 11", {{'P', rep(70, 'a')}, {'P', rep(11, 'b')}}, rep(70, 'a') + "\r\n" + rep(11, 'b')},
+        {"70 then 11",
+         {{'P', rep(70, 'a')}, {'P', rep(11, 'b')}},
+         rep(70, 'a') + "\r\n" + rep(11, 'b')},
         {"70 then 10", {{'P', rep(70, 'a')}, {'P', rep(10, 'b')}}, rep(70, 'a') + rep(10, 'b')},
         {"line feed and carriage return", {{'W', "a\nb\rc"}}, "a\r\nb\r\nc"},
-        {"a line end resets the column", {{'L', rep(70, 'a')}, {'P', rep(80, 'b')}},
+        {"a line end resets the column",
+         {{'L', rep(70, 'a')}, {'P', rep(80, 'b')}},
          rep(70, 'a') + "\r\n" + rep(80, 'b')},
         {"tab counts to column 9", {{'W', "\t"}, {'P', rep(72, 'x')}}, "\t" + rep(72, 'x')},
-        {"tab counts to column 9, one more", {{'W', "\t"}, {'P', rep(73, 'x')}},
+        {"tab counts to column 9, one more",
+         {{'W', "\t"}, {'P', rep(73, 'x')}},
          "\t\r\n" + rep(73, 'x')},
-        {"form feed resets the column", {{'W', rep(75, 'x') + "\x0C"}, {'P', rep(80, 'y')}},
+        {"form feed resets the column",
+         {{'W', rep(75, 'x') + "\x0C"}, {'P', rep(80, 'y')}},
          rep(75, 'x') + "\x0C" + rep(80, 'y')},
-        {"other bytes unchanged", {{'W', "a\x07\x08\x1C" "b"}}, "a\x07\x08\x1C" "b"},
+        {"other bytes unchanged",
+         {{'W',
+           "a\x07\x08\x1C"
+           "b"}},
+         "a\x07\x08\x1C"
+         "b"},
         {"end_line", {{'E', ""}}, "\r\n"},
     };
     for (const Case& c : cases) {
@@ -298,7 +378,8 @@ TEST_F(Console, FortyColumnScreen) {
         rt::print_text(text(rep(30, 'a')));  // column 2: fits (39 columns left)
         rt::print_text(text(rep(10, 'b')));  // column 32: does not fit
     });
-    EXPECT_EQ(rows(1, 4), (std::vector<std::string>{rep(40, 'x'), "x" + rep(30, 'a'), rep(10, 'b'), ""}));
+    EXPECT_EQ(rows(1, 4),
+              (std::vector<std::string>{rep(40, 'x'), "x" + rep(30, 'a'), rep(10, 'b'), ""}));
 }
 
 TEST_F(Console, FiftyRowScreenScrollsRowsOneTo49) {
@@ -318,8 +399,8 @@ TEST_F(Console, GlyphsGoToTheDisplayOneRunAtATime) {
         std::string written;
         int runs;
     };
-    for (const Case& c : {Case{"hello world", 1}, Case{"ab\ncd", 2}, Case{rep(100, 'x'), 2},
-                          Case{"a\tb", 3}}) {
+    for (const Case& c :
+         {Case{"hello world", 1}, Case{"ab\ncd", 2}, Case{rep(100, 'x'), 2}, Case{"a\tb", 3}}) {
         SCOPED_TRACE(c.written);
         sim::reset();
         int runs = 0, cursor_sets = 0;
@@ -360,7 +441,8 @@ TEST_F(Console, FunctionKeyLineIsRedrawnByClearAndRemovedAtTheEnd) {
         rt::clear_screen();
         after_clear = sim::row(25);
     });
-    const std::string keys = "1       2       3       4       5       6       7       8       9       10";
+    const std::string keys =
+        "1       2       3       4       5       6       7       8       9       10";
     EXPECT_EQ(drawn, keys);
     EXPECT_EQ(after_clear, keys);
     EXPECT_EQ(sim::row(25), "");
@@ -375,7 +457,8 @@ TEST_F(Console, WriteMessage) {
         rt::write_message(100, 16);  // no entry: nothing
         rt::write_message(13, 128);
     });
-    EXPECT_EQ(rows(1, 3), (std::vector<std::string>{"Redo from start", "Illegal function call", "*Break*"}));
+    EXPECT_EQ(rows(1, 3),
+              (std::vector<std::string>{"Redo from start", "Illegal function call", "*Break*"}));
 }
 
 }  // namespace

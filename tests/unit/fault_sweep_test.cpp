@@ -25,19 +25,19 @@ const uint16_t ENTER = 0x1C0D;
 // files, access denied, no memory, the critical errors (write-protected,
 // not ready, write fault, general failure) and a sharing violation.
 const uint16_t FAILURES[] = {
-    plat::ERR_FILE_NOT_FOUND, plat::ERR_PATH_NOT_FOUND, plat::ERR_TOO_MANY_OPEN,
-    plat::ERR_ACCESS_DENIED,  plat::ERR_NOT_ENOUGH_MEMORY, plat::ERR_WRITE_PROTECT,
-    plat::ERR_NOT_READY,      plat::ERR_WRITE_FAULT,    plat::ERR_GENERAL_FAILURE,
+    plat::ERR_FILE_NOT_FOUND,    plat::ERR_PATH_NOT_FOUND,    plat::ERR_TOO_MANY_OPEN,
+    plat::ERR_ACCESS_DENIED,     plat::ERR_NOT_ENOUGH_MEMORY, plat::ERR_WRITE_PROTECT,
+    plat::ERR_NOT_READY,         plat::ERR_WRITE_FAULT,       plat::ERR_GENERAL_FAILURE,
     plat::ERR_SHARING_VIOLATION,
 };
 
 struct Sweep {
     const char* name;
     const rt::Program* program;
-    const char* module;          // as a report shows it
-    bool file_there;             // the year file exists before the run
-    bool redirected;             // standard input and output are files
-    uint16_t version;            // the platform's version
+    const char* module;  // as a report shows it
+    bool file_there;     // the year file exists before the run
+    bool redirected;     // standard input and output are files
+    uint16_t version;    // the platform's version
     // What the year file may hold afterwards ("<none>": absent).
     std::set<std::string> allowed;
     // Whether the run got through its whole work.
@@ -96,10 +96,12 @@ void sweep(const Sweep& s) {
             std::string failed = n <= static_cast<long>(pc.calls.size()) ? pc.calls[n - 1] : "";
             SCOPED_TRACE("failed call " + failed);
             std::string shown = sim::screen_text() + "\n" + pc.stdout_bytes;
-            bool report = shows(shown, (std::string(" in module ") + s.module + " at address ").c_str());
+            bool report =
+                shows(shown, (std::string(" in module ") + s.module + " at address ").c_str());
             // Memory management's own failures show their text alone and
             // leave the display and the break setting as they are.
-            bool memory = shows(shown, "DOS memory-arena error") || shows(shown, "Far heap corrupt");
+            bool memory =
+                shows(shown, "DOS memory-arena error") || shows(shown, "Far heap corrupt");
             bool start_up = shows(shown, "Error during run-time initialization") ||
                             shows(shown, "Out of stack space") || shows(shown, "run-time error ");
             EXPECT_TRUE(pc.exited);
@@ -132,14 +134,31 @@ void sweep(const Sweep& s) {
 // quorvel writes nothing to the year file; a missing one it creates empty.
 // zovez writes its four bytes over the start of the file and keeps the rest.
 const Sweep SWEEPS[] = {
-    {"quorvel", &quorvel::program, "QUORVEL ", true, false, 0x0500, {OLD_BYTES},
-     quorvel_completed},
-    {"zovez", &zovez::program, "VUVO    ", true, false, 0x0500,
-     {OLD_BYTES, "2024\r\nEXTRA"}, zovez_completed},
-    {"zovez, redirected", &zovez::program, "VUVO    ", true, true, 0x0500,
-     {OLD_BYTES, "2024\r\nEXTRA"}, zovez_completed},
-    {"zovez, no year file yet", &zovez::program, "VUVO    ", false, false, 0x0500,
-     {"<none>", "", "2024"}, zovez_completed},
+    {"quorvel", &quorvel::program, "QUORVEL ", true, false, 0x0500, {OLD_BYTES}, quorvel_completed},
+    {"zovez",
+     &zovez::program,
+     "VUVO    ",
+     true,
+     false,
+     0x0500,
+     {OLD_BYTES, "2024\r\nEXTRA"},
+     zovez_completed},
+    {"zovez, redirected",
+     &zovez::program,
+     "VUVO    ",
+     true,
+     true,
+     0x0500,
+     {OLD_BYTES, "2024\r\nEXTRA"},
+     zovez_completed},
+    {"zovez, no year file yet",
+     &zovez::program,
+     "VUVO    ",
+     false,
+     false,
+     0x0500,
+     {"<none>", "", "2024"},
+     zovez_completed},
 };
 
 TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunAndKeepsTheYearFile) {

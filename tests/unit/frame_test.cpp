@@ -46,17 +46,24 @@ TEST_F(Frame, WorkedExampleReportRowsAndCursor) {
             rt::print_line(T(""));
             rt::print_line(T("credits"));
             rt::print_line(T(""));
-            rt::print_line(T("Les dates indiqu\x82" "es dans ce programme sont sous la forme mm-jj-aaaa"));
+            rt::print_line(
+                T("Les dates indiqu\x82"
+                  "es dans ce programme sont sous la forme mm-jj-aaaa"));
             rt::print_line(T(""));
-            rt::print_text(T("Date indiqu\x82" "e par votre ordinateur:  "));
+            rt::print_text(
+                T("Date indiqu\x82"
+                  "e par votre ordinateur:  "));
             rt::print_line(T("03-15-1994"));
             rt::raise_error(76);
         },
         "QUORVEL ");
     auto& p = sim::pc();
     EXPECT_EQ(code, 255);
-    EXPECT_EQ(sim::row(9), "Date indiqu\x82" "e par votre ordinateur:  03-15-1994");
-    EXPECT_TRUE(matches(sim::row(10), report_pattern("Path not found", "QUORVEL "))) << sim::row(10);
+    EXPECT_EQ(sim::row(9),
+              "Date indiqu\x82"
+              "e par votre ordinateur:  03-15-1994");
+    EXPECT_TRUE(matches(sim::row(10), report_pattern("Path not found", "QUORVEL ")))
+        << sim::row(10);
     EXPECT_NE(sim::row(10).find("QUORVEL  at"), std::string::npos);
     EXPECT_EQ(sim::row(11), "");
     EXPECT_EQ(sim::row(12), "Hit any key to return to system");
@@ -104,9 +111,9 @@ TEST_F(Frame, ReportTextsByNumberAndClass) {
         const char* text;
     };
     const Case cases[] = {
-        {1, 0, "Unprintable error"},   {8, 0, "Unprintable error"},
-        {12, 0, "Unprintable error"},  {100, 0, "Unprintable error"},
-        {76, 16, "Path not found"},    {80, 0, "Feature removed"},
+        {1, 0, "Unprintable error"},      {8, 0, "Unprintable error"},
+        {12, 0, "Unprintable error"},     {100, 0, "Unprintable error"},
+        {76, 16, "Path not found"},       {80, 0, "Feature removed"},
         {0, 144, "String space corrupt"}, {7, 144, "Out of stack space"},
     };
     for (const Case& c : cases) {
@@ -229,18 +236,20 @@ TEST_F(Frame, BreakWritesAtThePlatformCursorAndEndsWithZero) {
 TEST_F(Frame, AFullRowIsLeftWholeByTheBreakAndTheEnd) {
     const std::string full(80, 'x');
     EXPECT_EQ(run_body([&] {
-        rt::print_text(rt::text_of(reinterpret_cast<const uint8_t*>(full.data()), 80));
-        rt::break_program();
-    }), 0);
+                  rt::print_text(rt::text_of(reinterpret_cast<const uint8_t*>(full.data()), 80));
+                  rt::break_program();
+              }),
+              0);
     EXPECT_EQ(sim::row(1), full);
     EXPECT_EQ(sim::row(2), "*Break*");
     EXPECT_EQ(sim::row(3), "Hit any key to return to system");
 
     sim::reset();
     EXPECT_EQ(run_body([&] {
-        rt::print_text(rt::text_of(reinterpret_cast<const uint8_t*>(full.data()), 80));
-        rt::end_program();
-    }), 0);
+                  rt::print_text(rt::text_of(reinterpret_cast<const uint8_t*>(full.data()), 80));
+                  rt::end_program();
+              }),
+              0);
     EXPECT_EQ(sim::row(1), full);
     EXPECT_EQ(sim::pc().screen.cursor_row, 1);
     EXPECT_EQ(sim::pc().screen.cursor_column, 0);
@@ -291,8 +300,8 @@ TEST_F(Frame, MemoryErrorWhileTheBodyRunsHasTheShortEnd) {
     auto& p = sim::pc();
     EXPECT_EQ(p.stdout_bytes, "\r\nOut of memory\r\n");
     EXPECT_FALSE(p.handlers_taken);
-    EXPECT_EQ(p.break_check, 0);                                // left as it was
-    EXPECT_EQ(p.screen.cursor_shape, plat::CURSOR_HIDDEN);      // display not given back
+    EXPECT_EQ(p.break_check, 0);                            // left as it was
+    EXPECT_EQ(p.screen.cursor_shape, plat::CURSOR_HIDDEN);  // display not given back
 }
 
 // What a start-up failure gave back: only what had been taken over.
@@ -324,20 +333,49 @@ TEST_F(Frame, StartUpFailures) {
          Reached::Nothing},
         {"body stack", [](sim::PC& p) { p.body_stack_fits = false; }, false, false,
          "Out of stack space", 0, Reached::Nothing},
-        {"all memory granted", [](sim::PC& p) { p.grow_all_error = 0; }, false, false,
-         "DOS memory-arena error", 0, Reached::Display, {0xFFFF}},
-        {"arena damaged", [](sim::PC& p) { p.grow_all_error = 7; }, false, false,
-         "DOS memory-arena error", 0, Reached::Display, {0xFFFF}},
+        {"all memory granted",
+         [](sim::PC& p) { p.grow_all_error = 0; },
+         false,
+         false,
+         "DOS memory-arena error",
+         0,
+         Reached::Display,
+         {0xFFFF}},
+        {"arena damaged",
+         [](sim::PC& p) { p.grow_all_error = 7; },
+         false,
+         false,
+         "DOS memory-arena error",
+         0,
+         Reached::Display,
+         {0xFFFF}},
         {"arena damaged at the largest",
          [](sim::PC& p) {
              p.largest = 0x1234;
              p.grow_largest_error = 7;
          },
-         false, false, "DOS memory-arena error", 0, Reached::Display, {0xFFFF, 0x1234}},
-        {"largest refused", [](sim::PC& p) { p.grow_largest_error = 9; }, false, false,
-         "Far heap corrupt", 0, Reached::Display, {0xFFFF, 0x8000}},
-        {"other refusal", [](sim::PC& p) { p.grow_all_error = 9; }, false, false,
-         "Far heap corrupt", 0, Reached::Display, {0xFFFF}},
+         false,
+         false,
+         "DOS memory-arena error",
+         0,
+         Reached::Display,
+         {0xFFFF, 0x1234}},
+        {"largest refused",
+         [](sim::PC& p) { p.grow_largest_error = 9; },
+         false,
+         false,
+         "Far heap corrupt",
+         0,
+         Reached::Display,
+         {0xFFFF, 0x8000}},
+        {"other refusal",
+         [](sim::PC& p) { p.grow_all_error = 9; },
+         false,
+         false,
+         "Far heap corrupt",
+         0,
+         Reached::Display,
+         {0xFFFF}},
         {"memory granted", [](sim::PC&) {}, false, false, "", 0, Reached::Body, {0xFFFF, 0x8000}},
     };
     for (const Case& c : cases) {

@@ -13,9 +13,9 @@ namespace {
 
 struct Case {
     std::string name;
-    char drive;               // the current drive
-    const char* directory;    // its current directory ("" = root)
-    std::string expected;     // the full name, or "#n" for run-time error n
+    char drive;             // the current drive
+    const char* directory;  // its current directory ("" = root)
+    std::string expected;   // the full name, or "#n" for run-time error n
 };
 
 // Drives C: and D: (current directory DATA), and A: with an empty floppy.
@@ -80,8 +80,14 @@ TEST(FullName, CharactersAndEightDotThree) {
         {"a\\?.txt", 'C', "", "#64"},
         {"a\\b.t*", 'C', "", "#64"},
         // A name longer than any full name can be.
-        {std::string(140, 'a') + "\\" + std::string(140, 'b'), 'C', "", "C:\\AAAAAAAA.AAA\\BBBBBBBB.BBB"},
-        {[] { std::string s; for (int i = 0; i < 130; ++i) s += "a\\"; return s + "x"; }(), 'C', "", "#64"},
+        {std::string(140, 'a') + "\\" + std::string(140, 'b'), 'C', "",
+         "C:\\AAAAAAAA.AAA\\BBBBBBBB.BBB"},
+        {[] {
+             std::string s;
+             for (int i = 0; i < 130; ++i) s += "a\\";
+             return s + "x";
+         }(),
+         'C', "", "#64"},
     };
     for (const Case& c : cases) check(c);
 }
@@ -124,7 +130,7 @@ TEST(FullName, DotComponents) {
 TEST(FullName, AFailedDirectoryQueryRefusesTheDrive) {
     struct Query {
         const char* what;
-        long fail_call;       // which platform call fails (1 = current drive)
+        long fail_call;  // which platform call fails (1 = current drive)
         uint16_t error;
         const char* expected;
     };

@@ -23,7 +23,9 @@ namespace {
 
 using rt::T;
 
-const std::string PROMPT = "En quelle ann\x82" "e sommes-nous? ";  // 29 characters
+const std::string PROMPT =
+    "En quelle ann\x82"
+    "e sommes-nous? ";  // 29 characters
 constexpr uint16_t UNDERLINE = 0x0607, HALF_BLOCK = 0x0407, HIDDEN = 0x2000;
 
 using sim::run_body;
@@ -39,7 +41,9 @@ rt::FixedText<4> field;
 void ask() {
     rt::clear_screen();
     rt::print_line(T(""));
-    lineinput::input_field(T("En quelle ann\x82" "e sommes-nous"), field);
+    lineinput::input_field(T("En quelle ann\x82"
+                             "e sommes-nous"),
+                           field);
 }
 
 std::string field_text() { return std::string(reinterpret_cast<const char*>(field.bytes), 4); }
@@ -48,12 +52,12 @@ std::string field_text() { return std::string(reinterpret_cast<const char*>(fiel
 // {Name} names a key; {^X} is the control character Ctrl-X.
 std::vector<uint16_t> keys(const std::string& s) {
     static const std::map<std::string, uint16_t> named = {
-        {"Enter", 0x1C0D}, {"Bs", 0x0E08},     {"Tab", 0x0F09},    {"Esc", 0x011B},
-        {"Del", 0x5300},   {"Left", 0x4B00},   {"Right", 0x4D00},  {"Home", 0x4700},
-        {"End", 0x4F00},   {"CLeft", 0x7300},  {"CRight", 0x7400}, {"CEnd", 0x7500},
-        {"Ins", 0x5200},   {"Up", 0x4800},     {"Down", 0x5000},   {"CHome", 0x7700},
-        {"CPgDn", 0x7600}, {"PgUp", 0x4900},   {"F1", 0x3B00},     {"F10", 0x4400},
-        {"F12", 0x8600},   {"Break", 0x0000},  {"GLeft", 0x4BE0},  {"GDel", 0x53E0},
+        {"Enter", 0x1C0D}, {"Bs", 0x0E08},    {"Tab", 0x0F09},    {"Esc", 0x011B},
+        {"Del", 0x5300},   {"Left", 0x4B00},  {"Right", 0x4D00},  {"Home", 0x4700},
+        {"End", 0x4F00},   {"CLeft", 0x7300}, {"CRight", 0x7400}, {"CEnd", 0x7500},
+        {"Ins", 0x5200},   {"Up", 0x4800},    {"Down", 0x5000},   {"CHome", 0x7700},
+        {"CPgDn", 0x7600}, {"PgUp", 0x4900},  {"F1", 0x3B00},     {"F10", 0x4400},
+        {"F12", 0x8600},   {"Break", 0x0000}, {"GLeft", 0x4BE0},  {"GDel", 0x53E0},
         {"GHome", 0x47F0}, {"Alpha", 0x00E0},
     };
     std::vector<uint16_t> out;
@@ -172,7 +176,8 @@ TEST_F(Input, TypedLineIntoTheField) {
             EXPECT_EQ(sim::pc().keys.size(), 5u);  // the second answer is left unread
         } else {
             EXPECT_EQ(field_text(), "0000");
-            EXPECT_EQ(rows(3, 6), (std::vector<std::string>{"", "Redo from start", PROMPT + "0000", ""}));
+            EXPECT_EQ(rows(3, 6),
+                      (std::vector<std::string>{"", "Redo from start", PROMPT + "0000", ""}));
         }
     }
 }
@@ -200,7 +205,7 @@ TEST_F(Input, ItemTakenOutOfTheLine) {
         SCOPED_TRACE("[" + c.line + "]");
         rt::Text item{nullptr, 0};
         EXPECT_EQ(lineinput::take_item(reinterpret_cast<const uint8_t*>(c.line.data()),
-                                      static_cast<uint16_t>(c.line.size()), &item),
+                                       static_cast<uint16_t>(c.line.size()), &item),
                   c.taken);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(item.bytes), item.length), c.item);
     }
@@ -252,7 +257,12 @@ TEST_F(Input, EditingKeys) {
         {"Ctrl-Right to the next word", word_line + "{Home}{CRight}", word_line, 4},
         {"Ctrl-Right over two blanks", word_line + "{Home}{CRight}{^F}", word_line, 9},
         {"Ctrl-Right to the end", word_line + "{Home}{CRight}{CRight}{CRight}", word_line, 14},
-        {"accented letters part words", "ann\x82" "e x{Home}{CRight}", "ann\x82" "e x", 4},
+        {"accented letters part words",
+         "ann\x82"
+         "e x{Home}{CRight}",
+         "ann\x82"
+         "e x",
+         4},
         {"punctuation parts words", "a,b{End}{CLeft}", "a,b", 2},
         {"Ctrl-End", "abcdef{Left}{Left}{Left}{CEnd}", "abc", 3},
         {"Ctrl-E", "abcdef{Home}{^E}x", "x", 1},
@@ -309,9 +319,8 @@ TEST_F(Input, EditingKeys) {
 // insert mode while a key is awaited, and hidden again on return.
 TEST_F(Input, InsertModeCursorShapes) {
     std::vector<uint16_t> shapes;
-    one_key_per_wait("a{Ins}b{Left}{Ins}{Bs}{^R}\r", [&](int) {
-        shapes.push_back(sim::pc().screen.cursor_shape);
-    });
+    one_key_per_wait("a{Ins}b{Left}{Ins}{Bs}{^R}\r",
+                     [&](int) { shapes.push_back(sim::pc().screen.cursor_shape); });
     uint16_t on_return = 0;
     EXPECT_EQ(run_body([&] {
                   ask();
@@ -322,7 +331,8 @@ TEST_F(Input, InsertModeCursorShapes) {
                                              UNDERLINE, HALF_BLOCK, HALF_BLOCK, UNDERLINE}));
     EXPECT_EQ(on_return, HIDDEN);
     EXPECT_EQ(sim::row(2), PROMPT + "b");  // "ab", Left, Ins, Backspace at 1 deletes the a
-    EXPECT_EQ(sim::pc().screen.cursor_shape, UNDERLINE);  // the end gives back the shape of the start
+    EXPECT_EQ(sim::pc().screen.cursor_shape,
+              UNDERLINE);  // the end gives back the shape of the start
 }
 
 TEST_F(Input, TheLineHoldsAt255CharactersAndBeeps) {
@@ -413,8 +423,8 @@ TEST_F(Input, ALineThatFillsItsRow) {
     const std::string typed = rep(50, 'a') + ",";  // 29 + 51 = 80 columns
     queue(typed + "\r1999\r");
     EXPECT_EQ(run_body(ask), 0);
-    EXPECT_EQ(rows(2, 5), (std::vector<std::string>{PROMPT + typed, "", "Redo from start",
-                                                    PROMPT + "1999"}));
+    EXPECT_EQ(rows(2, 5),
+              (std::vector<std::string>{PROMPT + typed, "", "Redo from start", PROMPT + "1999"}));
 }
 
 // At the bottom of the text window the line scrolls the window up; the
@@ -423,7 +433,8 @@ TEST_F(Input, WrappingOnTheLastRowOfTheWindowScrolls) {
     auto& s = sim::pc().screen;
     for (int r = 0; r < 24; ++r) s.at(r, 0).ch = static_cast<uint8_t>('A' + r);
     const std::string bottom = "bottom row";
-    for (size_t i = 0; i < bottom.size(); ++i) s.at(24, static_cast<int>(i)).ch = static_cast<uint8_t>(bottom[i]);
+    for (size_t i = 0; i < bottom.size(); ++i)
+        s.at(24, static_cast<int>(i)).ch = static_cast<uint8_t>(bottom[i]);
     s.cursor_row = 23;  // row 24, column 2
     s.cursor_column = 1;
     const std::string typed = rep(51, 'y');  // 50 on row 24, one more on the next
@@ -431,9 +442,14 @@ TEST_F(Input, WrappingOnTheLastRowOfTheWindowScrolls) {
     one_key_per_wait(typed + "{Home}{End}\r", [&](int wait) {
         if (wait >= 51) at.push_back(displayed());
     });
-    EXPECT_EQ(run_body([] { lineinput::input_field(T("En quelle ann\x82" "e sommes-nous"), field); }), 0);
+    EXPECT_EQ(run_body([] {
+                  lineinput::input_field(T("En quelle ann\x82"
+                                           "e sommes-nous"),
+                                         field);
+              }),
+              0);
     ASSERT_EQ(at.size(), 3u);
-    EXPECT_EQ(at[0], (Place{24, 2}));  // after 51: the window scrolled once
+    EXPECT_EQ(at[0], (Place{24, 2}));   // after 51: the window scrolled once
     EXPECT_EQ(at[1], (Place{23, 31}));  // Home: the anchor moved up with the window
     EXPECT_EQ(at[2], (Place{24, 2}));
     // Enter on row 24 scrolled once more.
@@ -446,7 +462,8 @@ TEST_F(Input, WrappingOnTheLastRowOfTheWindowScrolls) {
 TEST_F(Input, CtrlTShowsAndHidesTheFunctionKeyLine) {
     std::vector<std::string> bottom;
     one_key_per_wait("{^T}1{^T}9{Home}{Ins}{^T}99\r", [&](int) { bottom.push_back(sim::row(25)); });
-    const std::string keys_line = "1       2       3       4       5       6       7       8       9       10";
+    const std::string keys_line =
+        "1       2       3       4       5       6       7       8       9       10";
     EXPECT_EQ(run_body(ask), 0);
     EXPECT_EQ(bottom, (std::vector<std::string>{"", keys_line, keys_line, "", "", "", "", keys_line,
                                                 keys_line, keys_line}));
@@ -462,13 +479,16 @@ TEST_F(Input, BreakKeysEndTheProgramBehindTheTypedText) {
     };
     const std::string full = rep(51, 'a');
     const Case cases[] = {
-        {"Ctrl-C inside the line", "abc{Left}{Left}{^C}",
+        {"Ctrl-C inside the line",
+         "abc{Left}{Left}{^C}",
          {PROMPT + "abc*Break*", "Hit any key to return to system"}},
         {"Ctrl-Break", "ab{Break}", {PROMPT + "ab*Break*", "Hit any key to return to system"}},
         {"on an empty line", "{^C}", {PROMPT + "*Break*", "Hit any key to return to system"}},
-        {"typed ahead in insert mode", "abc{Home}{Ins}xy{^C}",
+        {"typed ahead in insert mode",
+         "abc{Home}{Ins}xy{^C}",
          {PROMPT + "xyabc*Break*", "Hit any key to return to system"}},
-        {"after a full row", full + "{Home}{^C}",
+        {"after a full row",
+         full + "{Home}{^C}",
          {PROMPT + full, "*Break*", "Hit any key to return to system"}},
     };
     for (const Case& c : cases) {
@@ -502,17 +522,42 @@ TEST_F(Input, RedirectedInputAndOutput) {
     const std::string ask_out = "\r\n" + PROMPT;
     // 9, Home, Ins, then "199" before the 9: a 0 byte starts a key without
     // a character; a line feed does nothing.
-    const std::string edited = std::string("9\0\x47\0\x52" "199\n\r\n", 11);
+    const std::string edited = std::string(
+        "9\0\x47\0\x52"
+        "199\n\r\n",
+        11);
     const Case cases[] = {
         {"input from a file", true, false, edited, "1999", "", {"", PROMPT + "1999"}},
         {"input and output redirected", true, true, edited, "1999", ask_out + "1999\r\n", {}},
-        {"output redirected", false, true, "1,2\r1999\r", "1999",
-         ask_out + "1,2\r\n\r\nRedo from start\r\n" + PROMPT + "1999\r\n", {"1,2", "1999"}},
-        {"input redirected, redo", true, false, "1,2\r1999\r", "1999", "",
+        {"output redirected",
+         false,
+         true,
+         "1,2\r1999\r",
+         "1999",
+         ask_out + "1,2\r\n\r\nRedo from start\r\n" + PROMPT + "1999\r\n",
+         {"1,2", "1999"}},
+        {"input redirected, redo",
+         true,
+         false,
+         "1,2\r1999\r",
+         "1999",
+         "",
          {"", PROMPT + "1,2", "", "Redo from start", PROMPT + "1999"}},
-        {"both redirected, redo", true, true, "1,2\r1999\r", "1999",
-         ask_out + "1,2\r\n\r\nRedo from start\r\n" + PROMPT + "1999\r\n", {}},
-        {"Ctrl-Z and Esc are keys", true, true, "12\x1A\x1B" "2000\r", "2000", ask_out + "2000\r\n", {}},
+        {"both redirected, redo",
+         true,
+         true,
+         "1,2\r1999\r",
+         "1999",
+         ask_out + "1,2\r\n\r\nRedo from start\r\n" + PROMPT + "1999\r\n",
+         {}},
+        {"Ctrl-Z and Esc are keys",
+         true,
+         true,
+         "12\x1A\x1B"
+         "2000\r",
+         "2000",
+         ask_out + "2000\r\n",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -540,11 +585,15 @@ TEST_F(Input, RedirectedInputAndOutput) {
 // The end of redirected input: the cursor goes behind the typed text and
 // error 62 is reported there, at the caller's location.
 __attribute__((noinline)) void ask_here() {
-    lineinput::input_field(T("En quelle ann\x82" "e sommes-nous"), field);
+    lineinput::input_field(T("En quelle ann\x82"
+                             "e sommes-nous"),
+                           field);
     asm volatile("" ::: "memory");
 }
 __attribute__((noinline)) void ask_there() {
-    lineinput::input_field(T("En quelle ann\x82" "e sommes-nous"), field);
+    lineinput::input_field(T("En quelle ann\x82"
+                             "e sommes-nous"),
+                           field);
     asm volatile("" ::: "memory");
 }
 
@@ -560,9 +609,16 @@ TEST_F(Input, EndOfRedirectedInputRaises62) {
     const Case cases[] = {
         {"no line end", "19", false, {PROMPT + "19"}, ""},
         {"a line feed is not one", "19\n", false, {PROMPT + "19"}, ""},
-        {"after a redo", "1,2\r19", false, {PROMPT + "1,2", "", "Redo from start", PROMPT + "19"}, ""},
+        {"after a redo",
+         "1,2\r19",
+         false,
+         {PROMPT + "1,2", "", "Redo from start", PROMPT + "19"},
+         ""},
         {"a full row", rep(51, 'a') + std::string("\0\x47", 2), false, {PROMPT + rep(51, 'a')}, ""},
-        {"output redirected", "19\n", true, {},
+        {"output redirected",
+         "19\n",
+         true,
+         {},
          literally("\r\n" + PROMPT + "\r\n") + report + "\r\n"},
     };
     for (const Case& c : cases) {
@@ -615,8 +671,7 @@ TEST_F(Input, AnErrorWhileTheLineIsTakenApartAsksAgain) {
               255);
     EXPECT_EQ(rows(2, 6), (std::vector<std::string>{PROMPT + "12345", "", "Out of string space",
                                                     "Redo from start", PROMPT + "123"}));
-    EXPECT_TRUE(matches(sim::row(7), report_pattern("Illegal function call")))
-        << sim::row(7);
+    EXPECT_TRUE(matches(sim::row(7), report_pattern("Illegal function call"))) << sim::row(7);
     EXPECT_EQ(field_text(), "123 ");
 }
 

@@ -35,7 +35,7 @@ void set_body() {
 
 struct SetCase {
     std::string text;
-    const char* date;   // "YYYY-MM-DD" set, or nullptr: error 5 and nothing set
+    const char* date;  // "YYYY-MM-DD" set, or nullptr: error 5 and nothing set
 };
 
 TEST(SetDateText, AcceptsTheDocumentedFormsAndRefusesEverythingElse) {
@@ -61,8 +61,8 @@ TEST(SetDateText, AcceptsTheDocumentedFormsAndRefusesEverythingElse) {
         {"03-15-19a6", nullptr},
         {"03.15.1996", nullptr},
         {"03-15", nullptr},
-        {"03-15-", nullptr},          // year 1900
-        {"03-15-7", nullptr},         // year 1907
+        {"03-15-", nullptr},   // year 1900
+        {"03-15-7", nullptr},  // year 1907
         {"03-15-7x", nullptr},
         {"123-01-1996", nullptr},
         {"03-123-1996", nullptr},
@@ -127,7 +127,7 @@ TEST(DateText, GivesMonthDayAndYearWithLeadingZeros) {
         uint8_t m, d;
         const char* text;
     } const cases[] = {
-        {2003, 1, 5, "01-05-2003"}, {1999, 12, 31, "12-31-1999"}, {1980, 1, 1, "01-01-1980"},
+        {2003, 1, 5, "01-05-2003"},  {1999, 12, 31, "12-31-1999"}, {1980, 1, 1, "01-01-1980"},
         {2000, 2, 29, "02-29-2000"}, {2099, 10, 10, "10-10-2099"},
     };
     for (const Case& c : cases) {
@@ -156,20 +156,43 @@ TEST(DateText, ReadsTheClockAtEveryCall) {
 // ---- whole runs ------------------------------------------------------------
 
 const char* const kBanner = "--=={ Quorvel " QUORVEL_VERSION " }==--";
-const char* const kCredits = "Correction de l'ann\x82" "e de l'horloge syst\x8A" "me";
+const char* const kCredits =
+    "Correction de l'ann\x82"
+    "e de l'horloge syst\x8A"
+    "me";
 const char* const kFormatNote =
-    "Les dates indiqu\x82" "es dans ce programme sont sous la forme mm-jj-aaaa";
-const char* const kBefore = "Date indiqu\x82" "e par votre ordinateur:  ";
-const char* const kAfter = "La date corrig\x82" "e est:  ";
+    "Les dates indiqu\x82"
+    "es dans ce programme sont sous la forme mm-jj-aaaa";
+const char* const kBefore =
+    "Date indiqu\x82"
+    "e par votre ordinateur:  ";
+const char* const kAfter =
+    "La date corrig\x82"
+    "e est:  ";
 const char* const kYearAdvice =
-    "Si l'ann\x82" "e est incorrecte, ex\x82" "cutez le programme ZOVEZ.EXE";
+    "Si l'ann\x82"
+    "e est incorrecte, ex\x82"
+    "cutez le programme ZOVEZ.EXE";
 const char* const kDayAdvice =
     "Pour corriger le jour et le mois, il suffit de taper DATE \x85 l'invite MS-DOS";
 
 // The fifteen lines of a run that shows `before` and then `after`.
 std::vector<std::string> screen_lines(const std::string& before, const std::string& after) {
-    return {"", "", kBanner, "", kCredits, "", kFormatNote, "",
-            kBefore + before, kAfter + after, "", kYearAdvice, kDayAdvice, "", ""};
+    return {"",
+            "",
+            kBanner,
+            "",
+            kCredits,
+            "",
+            kFormatNote,
+            "",
+            kBefore + before,
+            kAfter + after,
+            "",
+            kYearAdvice,
+            kDayAdvice,
+            "",
+            ""};
 }
 
 struct PcSetup {
@@ -208,7 +231,7 @@ TEST(QuorvelRun, WorkedExampleSetsTheYearAndLeavesFifteenRows) {
     for (int r = 1; r <= 25; ++r)
         EXPECT_EQ(sim::row(r), r <= 15 ? expected[r - 1] : "") << "row " << r;
     EXPECT_EQ(sim::pc().dates_set, std::vector<std::string>{"1996-03-15"});
-    EXPECT_EQ(sim::pc().screen.cursor_row, 15);   // row 16, column 1
+    EXPECT_EQ(sim::pc().screen.cursor_row, 15);  // row 16, column 1
     EXPECT_EQ(sim::pc().screen.cursor_column, 0);
     EXPECT_EQ(year_file_bytes(), "1996\r\n");
     EXPECT_FALSE(sim::pc().handlers_taken);
@@ -223,7 +246,7 @@ TEST(QuorvelRun, RedirectedOutputGetsTheSameLinesEndedByCrLf) {
     for (const std::string& line : screen_lines("03-15-1994", "03-15-1996"))
         expected += line + "\r\n";
     EXPECT_EQ(sim::pc().stdout_bytes, expected);
-    EXPECT_EQ(sim::screen_text(), "");   // the screen was only cleared
+    EXPECT_EQ(sim::screen_text(), "");  // the screen was only cleared
     EXPECT_EQ(sim::pc().dates_set, std::vector<std::string>{"1996-03-15"});
 }
 
@@ -231,10 +254,10 @@ TEST(QuorvelRun, RedirectedOutputGetsTheSameLinesEndedByCrLf) {
 struct RunCase {
     const char* name;
     PcSetup setup;
-    const char* before;     // the date of row 9
-    const char* after;      // the date of row 10; nullptr when a report follows row 9
-    const char* error;      // the report's message
-    std::string file_after; // the year file afterwards ("<none>" when absent)
+    const char* before;      // the date of row 9
+    const char* after;       // the date of row 10; nullptr when a report follows row 9
+    const char* error;       // the report's message
+    std::string file_after;  // the year file afterwards ("<none>" when absent)
 };
 
 void check_run(const RunCase& c) {
@@ -260,8 +283,7 @@ void check_run(const RunCase& c) {
         EXPECT_EQ(sim::row(12), "Hit any key to return to system");
         for (int r = 13; r <= 16; ++r) EXPECT_EQ(sim::row(r), "") << "row " << r;
         EXPECT_TRUE(pc.dates_set.empty());
-        EXPECT_EQ(date_of(pc.year, pc.month, pc.day),
-                  date_of(c.setup.y, c.setup.m, c.setup.d));
+        EXPECT_EQ(date_of(pc.year, pc.month, pc.day), date_of(c.setup.y, c.setup.m, c.setup.d));
     }
     EXPECT_EQ(year_file_bytes(), c.file_after);
     EXPECT_EQ(pc.disk.open_handles(), 0);
@@ -287,7 +309,7 @@ TEST(QuorvelRun, YearFileCases) {
     PcSetup read_only = with_file("2024");
     read_only.read_only = true;
     PcSetup midnight = with_file("1996", 1994, 2, 28);
-    midnight.midnight_after_reads = 1;   // the second reading is a day later
+    midnight.midnight_after_reads = 1;  // the second reading is a day later
     const RunCase cases[] = {
         {"year already in force", with_file("1994"), "03-15-1994", "03-15-1994", nullptr, "1994"},
         {"longer file", with_file("2001 and more"), "03-15-1994", "03-15-2001", nullptr,
@@ -298,8 +320,8 @@ TEST(QuorvelRun, YearFileCases) {
         {"midnight between the readings", midnight, "02-28-1994", "03-01-1996", nullptr, "1996"},
         {"no drive C:", no_drive, "03-15-1994", nullptr, "Device unavailable", "<none>"},
         {"missing directory", no_directory, "03-15-1994", nullptr, "Path not found", "<none>"},
-        {"missing file is created empty", no_file, "03-15-1994", nullptr,
-         "Illegal function call", ""},
+        {"missing file is created empty", no_file, "03-15-1994", nullptr, "Illegal function call",
+         ""},
         {"empty file", with_file(""), "03-15-1994", nullptr, "Illegal function call", ""},
         {"two digits", with_file("96"), "03-15-1994", nullptr, "Illegal function call", "96"},
         {"two digits and a line end", with_file("96\r\n"), "03-15-1994", nullptr,

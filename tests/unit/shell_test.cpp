@@ -47,7 +47,9 @@ int row_matching(const std::string& pattern) {
     return 0;
 }
 
-std::string report(const std::string& message) { return support::report_pattern(message, "VUVO    "); }
+std::string report(const std::string& message) {
+    return support::report_pattern(message, "VUVO    ");
+}
 
 class Shell : public ::testing::Test {
 protected:
@@ -74,7 +76,7 @@ TEST_F(Shell, CommandTail) {
         SCOPED_TRACE(c.name);
         SetUp();
         uint8_t code = run_command(rt::text_of(reinterpret_cast<const uint8_t*>(c.command.data()),
-                                                static_cast<uint16_t>(c.command.size())));
+                                               static_cast<uint16_t>(c.command.size())));
         auto& p = sim::pc();
         if (c.tail.empty()) {
             // refused before anything else: nothing given back or shrunk
@@ -144,9 +146,8 @@ TEST_F(Shell, StepsAroundTheStart) {
               }),
               0);
     const std::vector<std::string> expected = {
-        "break=1", "give_back_handlers", "resize(3584)", "shape(0607)", "exec",
-        "fp",      "shape(2000)",        "take_over_handlers", "break=0", "resize(65535)",
-        "resize(28672)",
+        "break=1",     "give_back_handlers", "resize(3584)", "shape(0607)",   "exec",          "fp",
+        "shape(2000)", "take_over_handlers", "break=0",      "resize(65535)", "resize(28672)",
     };
     EXPECT_EQ(log_of_body, expected);
     EXPECT_FALSE(handlers_in_place);
@@ -160,9 +161,9 @@ TEST_F(Shell, CursorShownWhereOutputGoes) {
     struct Case {
         const char* name;
         uint8_t mode;
-        int written;          // glyphs written on row 1 before the command
-        int row, column;      // the BIOS cursor at the start, 0-based
-        uint16_t shape;       // the cursor's shape at the start
+        int written;      // glyphs written on row 1 before the command
+        int row, column;  // the BIOS cursor at the start, 0-based
+        uint16_t shape;   // the cursor's shape at the start
     };
     const Case cases[] = {
         {"behind the text", 3, 3, 0, 3, 0x0607},
@@ -185,13 +186,14 @@ TEST_F(Shell, CursorShownWhereOutputGoes) {
             shape = sim::pc().screen.cursor_shape;
             return 0;
         };
-        EXPECT_EQ(run_body([] {
-                      if (written)
-                          rt::print_text(rt::text_of(reinterpret_cast<const uint8_t*>(row_of_x.data()),
-                                                     static_cast<uint16_t>(written)));
-                      shell::shell_command(T("Quorvel"));
-                  }),
-                  0);
+        EXPECT_EQ(
+            run_body([] {
+                if (written)
+                    rt::print_text(rt::text_of(reinterpret_cast<const uint8_t*>(row_of_x.data()),
+                                               static_cast<uint16_t>(written)));
+                shell::shell_command(T("Quorvel"));
+            }),
+            0);
         if (c.mode != 4) {
             EXPECT_EQ(row, c.row);
             EXPECT_EQ(column, c.column);
@@ -209,40 +211,65 @@ TEST_F(Shell, DisplayAfterTheInterpreter) {
         const char* name;
         int start_page;
         std::function<void(sim::PC&)> interpreter;
-        std::vector<std::string> rows;   // rows 1.. after "after" is printed
-        int after_row, after_column;     // where "after" starts, 1-based
-        std::vector<std::string> set_up; // the log entries of a new set-up
+        std::vector<std::string> rows;    // rows 1.. after "after" is printed
+        int after_row, after_column;      // where "after" starts, 1-based
+        std::vector<std::string> set_up;  // the log entries of a new set-up
     };
     const Case cases[] = {
-        {"unchanged: the cursor is taken over", 0,
+        {"unchanged: the cursor is taken over",
+         0,
          [](sim::PC& p) {
              plat::put_cells(9, 0, CHILD, 5, 0x07);
              p.screen.cursor_row = 9;
              p.screen.cursor_column = 5;
          },
-         {"before", "", "", "", "", "", "", "", "", "childafter"}, 10, 6, {}},
-        {"unchanged, on the bottom row: a line end scrolls the window", 0,
+         {"before", "", "", "", "", "", "", "", "", "childafter"},
+         10,
+         6,
+         {}},
+        {"unchanged, on the bottom row: a line end scrolls the window",
+         0,
          [](sim::PC& p) {
              plat::put_cells(23, 0, CHILD, 5, 0x07);
              plat::put_cells(24, 0, CHILD, 5, 0x07);
              p.screen.cursor_row = 24;
              p.screen.cursor_column = 3;
          },
-         {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-          "child", "after", "child"},
-         24, 1, {}},
-        {"another mode", 0, [](sim::PC&) { plat::set_video_mode(1); }, {"after"}, 1, 1,
+         {"", "", "", "", "", "", "", "", "", "",      "",      "",     "",
+          "", "", "", "", "", "", "", "", "", "child", "after", "child"},
+         24,
+         1,
+         {}},
+        {"another mode",
+         0,
+         [](sim::PC&) { plat::set_video_mode(1); },
+         {"after"},
+         1,
+         1,
          {"mode(3)"}},
-        {"other rows", 0,
+        {"other rows",
+         0,
          [](sim::PC& p) {
              p.screen.rows = 50;
              for (int i = 0; i < 50 * 80; ++i) p.screen.cells[i] = pcscreen::Cell{'z', 7, true};
          },
-         {"after"}, 1, 1, {"mode(3)"}},
-        {"other equipment bits", 0, [](sim::PC& p) { p.equipment = 3; }, {"after"}, 1, 1,
+         {"after"},
+         1,
+         1,
+         {"mode(3)"}},
+        {"other equipment bits",
+         0,
+         [](sim::PC& p) { p.equipment = 3; },
+         {"after"},
+         1,
+         1,
          {"equipment(2)", "mode(3)"}},
-        {"another mode from page 1: the page is set back", 1,
-         [](sim::PC&) { plat::set_video_mode(1); }, {"after"}, 1, 1,
+        {"another mode from page 1: the page is set back",
+         1,
+         [](sim::PC&) { plat::set_video_mode(1); },
+         {"after"},
+         1,
+         1,
          {"mode(3)", "page(1)"}},
     };
     for (const Case& c : cases) {
@@ -270,8 +297,10 @@ TEST_F(Shell, DisplayAfterTheInterpreter) {
                   0);
         EXPECT_EQ(after_row, c.after_row);
         EXPECT_EQ(after_column, c.after_column);
-        EXPECT_EQ(sim::row(c.after_row).substr(c.after_column - 1, 5), "after") << sim::screen_text();
-        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(sim::row(static_cast<int>(i) + 1), c.rows[i]);
+        EXPECT_EQ(sim::row(c.after_row).substr(c.after_column - 1, 5), "after")
+            << sim::screen_text();
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(sim::row(static_cast<int>(i) + 1), c.rows[i]);
         // the set-up: what the log shows between the start and the end
         std::vector<std::string> set_up;
         auto exec = std::find(log_of_body.begin(), log_of_body.end(), "exec");
@@ -330,7 +359,7 @@ TEST_F(Shell, MemoryRefused) {
         std::vector<uint16_t> answers;
         uint16_t largest_after;  // what the interpreter leaves to grow into
         const char* message;
-        bool fatal;   // the memory message alone, not a report
+        bool fatal;  // the memory message alone, not a report
         bool started;
     };
     const Case cases[] = {

@@ -67,8 +67,8 @@ std::string mismatch(const Case& c) {
     }
     case Op::Compare: {
         const char* names[] = {"==", "!=", "<", "<=", ">", ">="};
-        bool want[] = {fa == fb, fa != fb, fa < fb, fa <= fb, fa > fb, fa >= fb};
-        bool got[] = {sa == sb, sa != sb, sa < sb, sa <= sb, sa > sb, sa >= sb};
+        bool want[] = {fa == fb, fa != fb, fa<fb, fa <= fb, fa> fb, fa >= fb};
+        bool got[] = {sa == sb, sa != sb, sa<sb, sa <= sb, sa> sb, sa >= sb};
         std::string wrong;
         for (int i = 0; i < 6; ++i)
             if (got[i] != want[i]) wrong += std::string(" ") + names[i];
@@ -87,56 +87,126 @@ TEST(Single, AgainstTheHostsFloat) {
     using enum Op;
     const Case cases[] = {
         // Exact integers: every bit length, both signs.
-        {FromInteger, I(0)}, {FromInteger, I(1)}, {FromInteger, I(4)}, {FromInteger, I(5)},
-        {FromInteger, I(-1)}, {FromInteger, I(255)}, {FromInteger, I(256)},
-        {FromInteger, I(12345)}, {FromInteger, I(32767)}, {FromInteger, I(-32768)},
+        {FromInteger, I(0)},
+        {FromInteger, I(1)},
+        {FromInteger, I(4)},
+        {FromInteger, I(5)},
+        {FromInteger, I(-1)},
+        {FromInteger, I(255)},
+        {FromInteger, I(256)},
+        {FromInteger, I(12345)},
+        {FromInteger, I(32767)},
+        {FromInteger, I(-32768)},
         {FromInteger, I(-32767)},
         // The digit test's steps, and small exact sums.
-        {Add, F(0), F(1)}, {Add, F(1), F(1)}, {Add, F(3), F(1)}, {Add, F(4), F(1)},
-        {Add, F(-7), F(3)}, {Add, F(3), F(-7)}, {Add, F(1.5f), F(0.25f)},
+        {Add, F(0), F(1)},
+        {Add, F(1), F(1)},
+        {Add, F(3), F(1)},
+        {Add, F(4), F(1)},
+        {Add, F(-7), F(3)},
+        {Add, F(3), F(-7)},
+        {Add, F(1.5f), F(0.25f)},
         // Fractions that round.
-        {Add, F(0.1f), F(0.2f)}, {Add, F(1), F(1e-8f)}, {Add, F(1), F(0.3f)},
-        {Add, F(1e7f), F(0.3f)}, {Add, 0x3FFFFFFF, 0x34000000},  // carry into 2.0
+        {Add, F(0.1f), F(0.2f)},
+        {Add, F(1), F(1e-8f)},
+        {Add, F(1), F(0.3f)},
+        {Add, F(1e7f), F(0.3f)},
+        {Add, 0x3FFFFFFF, 0x34000000},  // carry into 2.0
         // Ties to even: half a unit above 2^24, and above 2^24 + 2.
-        {Add, TWO_24, F(1)}, {Add, TWO_24 + 1, F(1)}, {Add, F(1), 0x33800000},
+        {Add, TWO_24, F(1)},
+        {Add, TWO_24 + 1, F(1)},
+        {Add, F(1), 0x33800000},
         {Add, F(1), 0x33800001},  // a hair above the half: up
         {Add, F(1), 0xB3000000},  // 1 - 2^-25: a tie below 1, to 1
         {Add, F(1), 0xB3000001},  // just more: down to the float below 1
         // Cancellation: exactly to +0, or far down.
-        {Add, F(1.5f), F(-1.5f)}, {Add, F(-2.25f), F(2.25f)}, {Add, F(1), 0xBF7FFFFF},
-        {Add, 0x3F800001, F(-1)}, {Add, F(1e38f), F(-1e38f)},
+        {Add, F(1.5f), F(-1.5f)},
+        {Add, F(-2.25f), F(2.25f)},
+        {Add, F(1), 0xBF7FFFFF},
+        {Add, 0x3F800001, F(-1)},
+        {Add, F(1e38f), F(-1e38f)},
         // Signed zeros.
-        {Add, POS_ZERO, POS_ZERO}, {Add, NEG_ZERO, NEG_ZERO}, {Add, NEG_ZERO, POS_ZERO},
-        {Add, POS_ZERO, NEG_ZERO}, {Add, NEG_ZERO, F(5)}, {Add, F(-3), NEG_ZERO},
+        {Add, POS_ZERO, POS_ZERO},
+        {Add, NEG_ZERO, NEG_ZERO},
+        {Add, NEG_ZERO, POS_ZERO},
+        {Add, POS_ZERO, NEG_ZERO},
+        {Add, NEG_ZERO, F(5)},
+        {Add, F(-3), NEG_ZERO},
         {Add, 0x80000003, NEG_ZERO},
         // Large exponents: overflow to infinity, a tie at the top.
-        {Add, MAX, MAX}, {Add, MAX | NEG_ZERO, MAX | NEG_ZERO}, {Add, MAX, F(1)},
-        {Add, MAX, 0x73000000}, {Add, MAX, 0x72800000}, {Add, MAX, MAX | NEG_ZERO},
+        {Add, MAX, MAX},
+        {Add, MAX | NEG_ZERO, MAX | NEG_ZERO},
+        {Add, MAX, F(1)},
+        {Add, MAX, 0x73000000},
+        {Add, MAX, 0x72800000},
+        {Add, MAX, MAX | NEG_ZERO},
         // Denormals: among themselves, into and out of the normal range.
-        {Add, MIN_DENORMAL, MIN_DENORMAL}, {Add, MAX_DENORMAL, MIN_DENORMAL},
-        {Add, MIN_NORMAL, MIN_DENORMAL | NEG_ZERO}, {Add, 0x00C00000, MIN_NORMAL | NEG_ZERO},
-        {Add, MAX_DENORMAL, MAX_DENORMAL}, {Add, F(1), MIN_DENORMAL},
+        {Add, MIN_DENORMAL, MIN_DENORMAL},
+        {Add, MAX_DENORMAL, MIN_DENORMAL},
+        {Add, MIN_NORMAL, MIN_DENORMAL | NEG_ZERO},
+        {Add, 0x00C00000, MIN_NORMAL | NEG_ZERO},
+        {Add, MAX_DENORMAL, MAX_DENORMAL},
+        {Add, F(1), MIN_DENORMAL},
         {Add, MIN_DENORMAL, MIN_DENORMAL | NEG_ZERO},
         // Infinities and NaNs.
-        {Add, INF, F(1)}, {Add, F(1), NEG_INF}, {Add, INF, INF}, {Add, INF, NEG_INF},
-        {Add, NAN_BITS, F(1)}, {Add, F(1), 0x7F800001}, {Add, NEG_INF, NAN_BITS},
+        {Add, INF, F(1)},
+        {Add, F(1), NEG_INF},
+        {Add, INF, INF},
+        {Add, INF, NEG_INF},
+        {Add, NAN_BITS, F(1)},
+        {Add, F(1), 0x7F800001},
+        {Add, NEG_INF, NAN_BITS},
         // Comparisons: the loop's bound and the count's test, zeros, signs.
-        {Compare, F(1), F(4)}, {Compare, F(4), F(4)}, {Compare, F(5), F(4)},
-        {Compare, F(3), F(4)}, {Compare, POS_ZERO, NEG_ZERO}, {Compare, F(-1), F(1)},
-        {Compare, F(-2), F(-1)}, {Compare, F(-1), F(-2)}, {Compare, MIN_DENORMAL, POS_ZERO},
-        {Compare, MIN_DENORMAL | NEG_ZERO, POS_ZERO}, {Compare, INF, MAX},
-        {Compare, NEG_INF, MAX | NEG_ZERO}, {Compare, NAN_BITS, F(1)},
-        {Compare, F(1), NAN_BITS}, {Compare, NAN_BITS, NAN_BITS},
+        {Compare, F(1), F(4)},
+        {Compare, F(4), F(4)},
+        {Compare, F(5), F(4)},
+        {Compare, F(3), F(4)},
+        {Compare, POS_ZERO, NEG_ZERO},
+        {Compare, F(-1), F(1)},
+        {Compare, F(-2), F(-1)},
+        {Compare, F(-1), F(-2)},
+        {Compare, MIN_DENORMAL, POS_ZERO},
+        {Compare, MIN_DENORMAL | NEG_ZERO, POS_ZERO},
+        {Compare, INF, MAX},
+        {Compare, NEG_INF, MAX | NEG_ZERO},
+        {Compare, NAN_BITS, F(1)},
+        {Compare, F(1), NAN_BITS},
+        {Compare, NAN_BITS, NAN_BITS},
         // Rounding to a 16-bit integer: the digit test's positions, ties to
         // even, just off the half, the ends of the range and beyond.
-        {Round, F(1)}, {Round, F(4)}, {Round, F(5)}, {Round, F(0.5f)}, {Round, F(1.5f)},
-        {Round, F(2.5f)}, {Round, F(-0.5f)}, {Round, F(-1.5f)}, {Round, F(-2.5f)},
-        {Round, 0x3EFFFFFF}, {Round, 0x3F000001}, {Round, F(3.4999998f)}, {Round, F(0.3f)},
-        {Round, F(0.25f)}, {Round, F(0.2f)}, {Round, F(-0.7f)}, {Round, F(1995.75f)},
-        {Round, F(32767)}, {Round, F(32767.49f)}, {Round, F(32767.5f)}, {Round, F(-32768)},
-        {Round, F(-32768.5f)}, {Round, F(-32768.52f)}, {Round, F(-32769)}, {Round, F(65535)},
-        {Round, F(65536)}, {Round, F(1e10f)}, {Round, POS_ZERO}, {Round, NEG_ZERO},
-        {Round, MAX_DENORMAL}, {Round, INF}, {Round, NEG_INF}, {Round, NAN_BITS},
+        {Round, F(1)},
+        {Round, F(4)},
+        {Round, F(5)},
+        {Round, F(0.5f)},
+        {Round, F(1.5f)},
+        {Round, F(2.5f)},
+        {Round, F(-0.5f)},
+        {Round, F(-1.5f)},
+        {Round, F(-2.5f)},
+        {Round, 0x3EFFFFFF},
+        {Round, 0x3F000001},
+        {Round, F(3.4999998f)},
+        {Round, F(0.3f)},
+        {Round, F(0.25f)},
+        {Round, F(0.2f)},
+        {Round, F(-0.7f)},
+        {Round, F(1995.75f)},
+        {Round, F(32767)},
+        {Round, F(32767.49f)},
+        {Round, F(32767.5f)},
+        {Round, F(-32768)},
+        {Round, F(-32768.5f)},
+        {Round, F(-32768.52f)},
+        {Round, F(-32769)},
+        {Round, F(65535)},
+        {Round, F(65536)},
+        {Round, F(1e10f)},
+        {Round, POS_ZERO},
+        {Round, NEG_ZERO},
+        {Round, MAX_DENORMAL},
+        {Round, INF},
+        {Round, NEG_INF},
+        {Round, NAN_BITS},
     };
     for (const Case& c : cases) EXPECT_EQ(mismatch(c), "");
 }
@@ -159,9 +229,15 @@ TEST(Single, RandomOperandsAgainstTheHostsFloat) {
         uint32_t ea = random() % 8 == 0 ? random() % 3 * 127 : random() % 255;  // 0, 127, 254 often
         uint32_t a = bits(ea), b;
         switch (random() % 4) {
-        case 0: b = bits(random() % 255); break;
-        case 1: b = (a ^ 0x80000000u) ^ (random() & 0xFF); break;
-        default: b = bits(exponent_near(ea, 26)); break;
+        case 0:
+            b = bits(random() % 255);
+            break;
+        case 1:
+            b = (a ^ 0x80000000u) ^ (random() & 0xFF);
+            break;
+        default:
+            b = bits(exponent_near(ea, 26));
+            break;
         }
         ASSERT_EQ(mismatch({Op::Add, a, b}), "");
         ASSERT_EQ(mismatch({Op::Compare, a, b}), "");

@@ -85,8 +85,8 @@ void hook(uint8_t number, uint8_t) { hooked.push_back(number); }
 struct Case {
     const char* what;
     std::function<void(sim::PC&)> setup;
-    int error;                           // 0: none
-    std::optional<std::string> after;    // the year file afterwards; nullopt: absent
+    int error;                         // 0: none
+    std::optional<std::string> after;  // the year file afterwards; nullopt: absent
 };
 
 void check_write(const Case& c) {
@@ -126,8 +126,8 @@ TEST(YearFile, WriterFailures) {
         {"too many files", [](sim::PC& p) { p.disk.max_open = 0; }, 67, std::nullopt},
         {"directory full", [](sim::PC& p) { p.disk.drives['C'].directory_full = true; }, 67,
          std::nullopt},
-        {"missing directory",
-         [](sim::PC& p) { p.disk.drives['C'].current_directory = "GONE"; }, 76, std::nullopt},
+        {"missing directory", [](sim::PC& p) { p.disk.drives['C'].current_directory = "GONE"; }, 76,
+         std::nullopt},
         {"missing drive", [](sim::PC& p) { p.disk.current_drive = 'Q'; }, 68, std::nullopt},
         {"open refused, a sharing violation",
          [](sim::PC& p) {
@@ -238,10 +238,10 @@ TEST(YearFile, DiskFaults) {
         int error;
     };
     const Fault faults[] = {
-        {plat::ERR_WRITE_PROTECT, 70},  {plat::ERR_UNKNOWN_UNIT, 68},
-        {plat::ERR_NOT_READY, 71},      {plat::ERR_UNKNOWN_MEDIA, 72},
-        {plat::ERR_WRITE_FAULT, 25},    {plat::ERR_CRC, 57},
-        {plat::ERR_SECTOR_NOT_FOUND, 57}, {plat::ERR_GENERAL_FAILURE, 57},
+        {plat::ERR_WRITE_PROTECT, 70},     {plat::ERR_UNKNOWN_UNIT, 68},
+        {plat::ERR_NOT_READY, 71},         {plat::ERR_UNKNOWN_MEDIA, 72},
+        {plat::ERR_WRITE_FAULT, 25},       {plat::ERR_CRC, 57},
+        {plat::ERR_SECTOR_NOT_FOUND, 57},  {plat::ERR_GENERAL_FAILURE, 57},
         {plat::ERR_SHARING_VIOLATION, 70}, {plat::ERR_LOCK_VIOLATION, 70},
     };
     struct Stage {
@@ -252,8 +252,8 @@ TEST(YearFile, DiskFaults) {
     };
     const Stage stages[] = {
         {"free space", [](sim::PC& p, uint16_t f) { p.disk.drives['C'].fault = f; }, true, "1999"},
-        {"first open",
-         [](sim::PC& p, uint16_t f) { p.disk.open_error[WRITER_FILE] = f; }, true, "1999"},
+        {"first open", [](sim::PC& p, uint16_t f) { p.disk.open_error[WRITER_FILE] = f; }, true,
+         "1999"},
         {"write", [](sim::PC& p, uint16_t f) { p.disk.write_error = f; }, true, "1999"},
         {"seek", [](sim::PC& p, uint16_t f) { p.disk.seek_error = f; }, true, "1999"},
         {"read", [](sim::PC& p, uint16_t f) { p.disk.read_error = f; }, false, "1999"},
@@ -325,14 +325,20 @@ TEST(YearFile, PlatformCallsInOrder) {
     };
     const std::string F = WRITER_FILE;
     const Calls cases[] = {
-        {"writer, file missing", false, write_year,
+        {"writer, file missing",
+         false,
+         write_year,
          {"current_drive()", "free_space(3)", "current_directory(3)", "open_file(" + F + ",2)",
-          "create_new_file(" + F + ",0)", "close_file(5)", "open_file(" + F + ",2)", "device_info(5)",
-          "seek_file(5,0,0)", "write_file(5,4)", "close_file(5)"}},
-        {"writer, file there", true, write_year,
+          "create_new_file(" + F + ",0)", "close_file(5)", "open_file(" + F + ",2)",
+          "device_info(5)", "seek_file(5,0,0)", "write_file(5,4)", "close_file(5)"}},
+        {"writer, file there",
+         true,
+         write_year,
          {"current_drive()", "free_space(3)", "current_directory(3)", "open_file(" + F + ",2)",
           "device_info(5)", "seek_file(5,0,0)", "write_file(5,4)", "close_file(5)"}},
-        {"reader", true, read_year,
+        {"reader",
+         true,
+         read_year,
          {"free_space(3)", "open_file(" + F + ",2)", "device_info(5)", "seek_file(5,0,0)",
           "read_file(5,4)", "close_file(5)"}},
     };
@@ -382,9 +388,9 @@ protected:
 TEST_F(Channels, PositionIsCheckedBeforeTheChannel) {
     EXPECT_EQ(run_hooked([] {
                   rt::FixedText<4> f;
-                  rt::put_field(1, 0, f);   // nothing open: 63 all the same
+                  rt::put_field(1, 0, f);  // nothing open: 63 all the same
                   rt::get_field(1, -1, f);
-                  rt::put_field(1, 1, f);   // now the channel counts
+                  rt::put_field(1, 1, f);  // now the channel counts
                   rt::get_field(2, 1, f);
                   rt::get_field(300, 1, f);
               }),
@@ -396,10 +402,10 @@ TEST_F(Channels, ChannelNumbers) {
     EXPECT_EQ(run_hooked([] {
                   rt::open_binary(T("zovez.txt"), 0);
                   rt::open_binary(T("zovez.txt"), 256);
-                  rt::open_binary(T("zov<ez.txt"), 0);   // the name is looked at first
+                  rt::open_binary(T("zov<ez.txt"), 0);  // the name is looked at first
                   rt::open_binary(T("zovez.txt"), 255);
                   rt::close_channel(255);
-                  rt::close_channel(7);                  // not open: nothing happens
+                  rt::close_channel(7);  // not open: nothing happens
               }),
               (std::vector<int>{52, 52, 64}));
 }
@@ -425,8 +431,8 @@ TEST_F(Channels, ADiskFullWriteClosesTheChannel) {
                   rt::FixedText<4> f;
                   f.assign(T("20245"));
                   rt::open_binary(T("zovez.txt"), 1);
-                  rt::put_field(1, 4, f);   // needs 3 bytes beyond the end, 1 fits: 2 written
-                  rt::put_field(1, 1, f);   // the channel is gone
+                  rt::put_field(1, 4, f);  // needs 3 bytes beyond the end, 1 fits: 2 written
+                  rt::put_field(1, 1, f);  // the channel is gone
               }),
               (std::vector<int>{61, 52}));
     EXPECT_EQ(file_bytes(), "19920");
@@ -437,7 +443,7 @@ TEST_F(Channels, ARefusedCloseStillFreesTheChannel) {
     EXPECT_EQ(run_hooked([] {
                   rt::open_binary(T("zovez.txt"), 1);
                   rt::close_channel();
-                  rt::open_binary(T("zovez.txt"), 1);   // free again: no 55
+                  rt::open_binary(T("zovez.txt"), 1);  // free again: no 55
                   rt::close_channel(1);
               }),
               (std::vector<int>{71, 71}));
@@ -462,7 +468,8 @@ TEST_F(Channels, AccessFallBack) {
               (std::vector<int>{75}));
     EXPECT_EQ(file_bytes(), "2024");
     const auto& calls = p.calls;
-    EXPECT_EQ(calls[static_cast<size_t>(open_call)], "open_file(" + std::string(WRITER_FILE) + ",1)");
+    EXPECT_EQ(calls[static_cast<size_t>(open_call)],
+              "open_file(" + std::string(WRITER_FILE) + ",1)");
 }
 
 TEST_F(Channels, AFaultDuringTheFallBackEndsIt) {
@@ -478,7 +485,8 @@ TEST_F(Channels, AFaultDuringTheFallBackEndsIt) {
               }),
               (std::vector<int>{71, 52}));
     const auto& calls = sim::pc().calls;
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "open_file(" + std::string(WRITER_FILE) + ",0)"), 0);
+    EXPECT_EQ(
+        std::count(calls.begin(), calls.end(), "open_file(" + std::string(WRITER_FILE) + ",0)"), 0);
 }
 
 TEST_F(Channels, TheTableHasRoomForSixteen) {

@@ -12,7 +12,9 @@
 namespace {
 
 const char* const YEAR_FILE = "C:\\QUORVEL\\ZOVEZ.TXT";
-const std::string QUESTION = "En quelle ann\x82" "e sommes-nous? ";
+const std::string QUESTION =
+    "En quelle ann\x82"
+    "e sommes-nous? ";
 
 void type(const std::string& keys) {
     for (unsigned char c : keys) sim::pc().keys.push_back(c == '\r' ? 0x1C0D : c);
@@ -94,15 +96,14 @@ TEST_F(Zovez, WritesTheYearFile) {
         const char* file;
         std::string bytes;  // what the file holds afterwards
         uint8_t exit_code;
-        size_t starts;      // of the interpreter
+        size_t starts;  // of the interpreter
     };
     const Case cases[] = {
         {"new", [](sim::PC&) {}, YEAR_FILE, "2024", 0, 1},
         {"longer, kept from the fifth byte",
          [](sim::PC& p) { p.disk.add_file(YEAR_FILE, "1990\r\n"); }, YEAR_FILE, "2024\r\n", 0, 1},
-        {"another current directory",
-         [](sim::PC& p) { p.disk.drives['C'].current_directory = ""; }, "C:\\ZOVEZ.TXT", "2024", 0,
-         1},
+        {"another current directory", [](sim::PC& p) { p.disk.drives['C'].current_directory = ""; },
+         "C:\\ZOVEZ.TXT", "2024", 0, 1},
         {"read-only", [](sim::PC& p) { p.disk.add_file(YEAR_FILE, "1990", true); }, YEAR_FILE,
          "1990", 255, 0},
     };
@@ -120,7 +121,8 @@ TEST_F(Zovez, WritesTheYearFile) {
         EXPECT_EQ(f->bytes, c.bytes);
         EXPECT_EQ(p.execs.size(), c.starts);
         if (c.exit_code) {
-            EXPECT_NE(p.stdout_bytes.find("Path/File access error in module VUVO"), std::string::npos)
+            EXPECT_NE(p.stdout_bytes.find("Path/File access error in module VUVO"),
+                      std::string::npos)
                 << p.stdout_bytes;
         }
     }

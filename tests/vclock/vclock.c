@@ -6,12 +6,11 @@
  * programs share the real one: the distance of the virtual clock from the
  * monotonic clock (which all processes share) is kept in the environment
  * as VCLOCK_OFFSET (nanoseconds), set at start and at each setting, and a
- * process that finds it there takes it instead of VCLOCK_START. Setting the clock (clock_settime, settimeofday) only
- * moves the virtual clock, so the time read afterwards is the one set, and
- * each setting is appended to the file VCLOCK_LOG, when given, as a line
- * "YYYY-MM-DD HH:MM:SS" of local time. The real setters are never called.
- * With VCLOCK_REFUSE set and not empty every setting fails with EPERM and
- * changes nothing, as the kernel answers a process without CAP_SYS_TIME.
+ * process that finds it there takes it instead of VCLOCK_START. Setting the clock (clock_settime,
+ * settimeofday) only moves the virtual clock, so the time read afterwards is the one set, and each
+ * setting is appended to the file VCLOCK_LOG, when given, as a line "YYYY-MM-DD HH:MM:SS" of local
+ * time. The real setters are never called. With VCLOCK_REFUSE set and not empty every setting fails
+ * with EPERM and changes nothing, as the kernel answers a process without CAP_SYS_TIME.
  *
  * Always run the program under test inside `unshare --user --map-root-user`
  * as well: there the kernel refuses to set the clock, so a library that
@@ -31,7 +30,7 @@
 
 #define NS 1000000000LL
 
-typedef int (*clock_gettime_fn)(clockid_t, struct timespec *);
+typedef int (*clock_gettime_fn)(clockid_t, struct timespec*);
 
 static clock_gettime_fn real_clock_gettime;
 static int ready;
@@ -56,8 +55,8 @@ static void pass_on(void) {
 static void start(void) {
     if (ready) return;
     real_clock_gettime = (clock_gettime_fn)dlsym(RTLD_NEXT, "clock_gettime");
-    const char *passed = getenv("VCLOCK_OFFSET");
-    char *end = NULL;
+    const char* passed = getenv("VCLOCK_OFFSET");
+    char* end = NULL;
     if (passed && *passed) {
         long long offset = strtoll(passed, &end, 10);
         if (*end == '\0') {
@@ -67,7 +66,7 @@ static void start(void) {
         }
     }
     long long wall;
-    const char *text = getenv("VCLOCK_START");
+    const char* text = getenv("VCLOCK_START");
     struct tm when;
     memset(&when, 0, sizeof when);
     if (text && sscanf(text, "%d-%d-%d %d:%d:%d", &when.tm_year, &when.tm_mon, &when.tm_mday,
@@ -97,7 +96,7 @@ static void set_virtual(long long wall_ns) {
     start();
     offset_ns = wall_ns - monotonic_ns();
     pass_on();
-    const char *log = getenv("VCLOCK_LOG");
+    const char* log = getenv("VCLOCK_LOG");
     if (!log || !*log) return;
     time_t seconds = (time_t)(wall_ns / NS);
     struct tm local;
@@ -107,7 +106,8 @@ static void set_virtual(long long wall_ns) {
     line[n++] = '\n';
     int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    if (write(fd, line, n) < 0) { /* nothing to be done about it */ }
+    if (write(fd, line, n) < 0) { /* nothing to be done about it */
+    }
     close(fd);
 }
 
@@ -115,7 +115,7 @@ static int is_wall_clock(clockid_t id) {
     return id == CLOCK_REALTIME || id == CLOCK_REALTIME_COARSE;
 }
 
-int clock_gettime(clockid_t id, struct timespec *ts) {
+int clock_gettime(clockid_t id, struct timespec* ts) {
     if (is_wall_clock(id)) {
         long long now = virtual_ns();
         ts->tv_sec = (time_t)(now / NS);
@@ -127,13 +127,13 @@ int clock_gettime(clockid_t id, struct timespec *ts) {
     return (int)syscall(SYS_clock_gettime, id, ts);
 }
 
-time_t time(time_t *out) {
+time_t time(time_t* out) {
     time_t now = (time_t)(virtual_ns() / NS);
     if (out) *out = now;
     return now;
 }
 
-int gettimeofday(struct timeval *restrict tv, void *restrict tz) {
+int gettimeofday(struct timeval* restrict tv, void* restrict tz) {
     if (tz) memset(tz, 0, sizeof(struct timezone));
     long long now = virtual_ns();
     tv->tv_sec = (time_t)(now / NS);
@@ -141,20 +141,20 @@ int gettimeofday(struct timeval *restrict tv, void *restrict tz) {
     return 0;
 }
 
-int timespec_get(struct timespec *ts, int base) {
+int timespec_get(struct timespec* ts, int base) {
     if (base != TIME_UTC) return 0;
     clock_gettime(CLOCK_REALTIME, ts);
     return base;
 }
 
 static int refused(void) {
-    const char *refuse = getenv("VCLOCK_REFUSE");
+    const char* refuse = getenv("VCLOCK_REFUSE");
     if (!refuse || !*refuse) return 0;
     errno = EPERM;
     return 1;
 }
 
-int clock_settime(clockid_t id, const struct timespec *ts) {
+int clock_settime(clockid_t id, const struct timespec* ts) {
     if (refused()) return -1;
     if (id != CLOCK_REALTIME || ts->tv_nsec < 0 || ts->tv_nsec >= NS) {
         errno = id == CLOCK_REALTIME ? EINVAL : EPERM;
@@ -164,7 +164,7 @@ int clock_settime(clockid_t id, const struct timespec *ts) {
     return 0;
 }
 
-int settimeofday(const struct timeval *tv, const struct timezone *tz) {
+int settimeofday(const struct timeval* tv, const struct timezone* tz) {
     (void)tz;
     if (refused()) return -1;
     if (!tv) return 0;

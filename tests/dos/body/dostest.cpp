@@ -40,7 +40,9 @@ void show_code_segment() {
 }
 
 void rows() {
-    rt::print_line(T("Premi\x8Are ligne: caf\x82 " "\x85 midi"));
+    rt::print_line(
+        T("Premi\x8Are ligne: caf\x82 "
+          "\x85 midi"));
     rt::print_line(T(""));
     rt::print_line(T("Troisi\x8Ame ligne"));
     rt::print_text(T("sans fin de ligne"));
@@ -50,15 +52,19 @@ void rows() {
 void divide() {
     uint32_t eax = 7, edx = 0, divisor = 0;
     asm volatile(".globl dostest_divide\ndostest_divide:\n\tdivl %2"
-                 : "+a"(eax), "+d"(edx) : "r"(divisor));
+                 : "+a"(eax), "+d"(edx)
+                 : "r"(divisor));
     rt::print_line(T("no trap"));
     rt::end_program();
 }
 
 void overflow() {
-    asm volatile("movb $0x7F, %%al\n\taddb $1, %%al\n\t"
-                 ".globl dostest_into\ndostest_into:\n\tinto"
-                 : : : "eax", "cc");
+    asm volatile(
+        "movb $0x7F, %%al\n\taddb $1, %%al\n\t"
+        ".globl dostest_into\ndostest_into:\n\tinto"
+        :
+        :
+        : "eax", "cc");
     rt::print_line(T("after the overflow"));
     rt::end_program();
 }
@@ -139,19 +145,37 @@ void body() {
     rt::clear_screen();
     show_code_segment();
     switch (which) {
-        case 'E':
-            rt::print_line(T("before the error"));
-            rt::raise_error(100);
-            break;
-        case 'D': divide(); break;
-        case 'O': overflow(); break;
-        case 'S': scroll(); break;
-        case 'V': variable(); break;
-        case 'F': single_precision(); break;
-        case 'W': write_year(); break;
-        case 'C': command(tail + i + 1, static_cast<uint8_t>(length - i - 1)); break;
-        case 'A': end_past_the_frame(); break;
-        default: rows(); break;
+    case 'E':
+        rt::print_line(T("before the error"));
+        rt::raise_error(100);
+        break;
+    case 'D':
+        divide();
+        break;
+    case 'O':
+        overflow();
+        break;
+    case 'S':
+        scroll();
+        break;
+    case 'V':
+        variable();
+        break;
+    case 'F':
+        single_precision();
+        break;
+    case 'W':
+        write_year();
+        break;
+    case 'C':
+        command(tail + i + 1, static_cast<uint8_t>(length - i - 1));
+        break;
+    case 'A':
+        end_past_the_frame();
+        break;
+    default:
+        rows();
+        break;
     }
     rt::end_program();
 }

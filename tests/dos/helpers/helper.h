@@ -12,12 +12,16 @@ struct Regs {
 
 inline bool int21(Regs& r) {
     bool carry;
-    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
-                 : : "memory");
+    asm volatile("int $0x21"
+                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+                 :
+                 : "memory");
     return carry;
 }
 
-inline uint32_t near(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+inline uint32_t near(const void* p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 [[noreturn]] inline void exit(uint8_t code) {
     Regs r;
@@ -56,7 +60,9 @@ inline void copy_far(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t co
     for (uint16_t i = 0; i < count; ++i) {
         uint8_t v;
         asm volatile("mov %w1, %%fs\n\tmovb %%fs:(%2), %0"
-                     : "=q"(v) : "r"(segment), "r"(static_cast<uint32_t>(offset + i)) : "memory");
+                     : "=q"(v)
+                     : "r"(segment), "r"(static_cast<uint32_t>(offset + i))
+                     : "memory");
         to[i] = v;
     }
 }

@@ -54,7 +54,9 @@ extern "C" void dos_start() {
     if (*p) keylater_period = keylater_countdown = static_cast<uint16_t>(number(p));
     uint32_t es, bx;
     asm volatile("pushw %%es\n\tint $0x21\n\tmov %%es, %%ax\n\tpopw %%es"
-                 : "=a"(es), "=b"(bx) : "a"(0x351C) : "memory");
+                 : "=a"(es), "=b"(bx)
+                 : "a"(0x351C)
+                 : "memory");
     keylater_old = (es & 0xFFFF) << 16 | (bx & 0xFFFF);
     Regs r;
     r.ax = 0x251C;

@@ -47,15 +47,16 @@ extern "C" void dos_start() {
     block[6] = segment;
     uint32_t ax = 0x4B00, bx = near(block), dx = near(program);
     bool failed;
-    asm volatile("push %%ebp\n\t"
-                 "movl %%esp, %%cs:squeeze_sp\n\t"
-                 "int $0x21\n\t"
-                 "cli\n\tmov %%cs, %%bp\n\tmov %%bp, %%ss\n\tmovl %%cs:squeeze_sp, %%esp\n\tsti\n\t"
-                 "mov %%bp, %%ds\n\tmov %%bp, %%es\n\t"
-                 "pop %%ebp"
-                 : "=@ccc"(failed), "+a"(ax), "+b"(bx), "+d"(dx)
-                 :
-                 : "ecx", "esi", "edi", "memory");
+    asm volatile(
+        "push %%ebp\n\t"
+        "movl %%esp, %%cs:squeeze_sp\n\t"
+        "int $0x21\n\t"
+        "cli\n\tmov %%cs, %%bp\n\tmov %%bp, %%ss\n\tmovl %%cs:squeeze_sp, %%esp\n\tsti\n\t"
+        "mov %%bp, %%ds\n\tmov %%bp, %%es\n\t"
+        "pop %%ebp"
+        : "=@ccc"(failed), "+a"(ax), "+b"(bx), "+d"(dx)
+        :
+        : "ecx", "esi", "edi", "memory");
     if (failed) exit(1);
     r = Regs{};
     r.ax = 0x4D00;
