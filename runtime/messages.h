@@ -20,7 +20,9 @@ enum : uint8_t {
 // Every message's name, standing for its number (messages.def). A number
 // means a message only together with its class: the name says which.
 enum : uint8_t {
-#define MESSAGE(number, error_class, name, text) name = number,
+// a row's name is an identifier, which no parentheses may enclose
+#define MESSAGE(number, error_class, name, text) \
+    name = number,  // NOLINT(bugprone-macro-parentheses)
 #include "runtime/messages.def"
 };
 

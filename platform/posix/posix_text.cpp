@@ -58,6 +58,8 @@ size_t utf8_of(uint8_t byte, char out[3]) {
         out[0] = static_cast<char>(byte);
         return 1;
     }
+    // a byte indexes the table of 256 whole (cppcheck takes 0x80 for a bound)
+    // cppcheck-suppress arrayIndexOutOfBoundsCond
     uint16_t c = CP437_GLYPHS[byte];
     if (c < 0x800) {
         out[0] = static_cast<char>(0xC0 | c >> 6);

@@ -13,21 +13,14 @@ namespace pty {
 
 // quorvel's fifteen rows for a run that shows `before`, then `after`, in UTF-8.
 inline std::vector<std::string> quorvel_rows(const std::string& before, const std::string& after) {
-    return {"",
-            "",
-            "--=={ Quorvel " QUORVEL_VERSION " }==--",
-            "",
-            "Correction de l'année de l'horloge système",
-            "",
-            "Les dates indiquées dans ce programme sont sous la forme mm-jj-aaaa",
-            "",
-            "Date indiquée par votre ordinateur:  " + before,
-            "La date corrigée est:  " + after,
-            "",
+    return {"", "",
+            // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one row
+            "--=={ Quorvel " QUORVEL_VERSION " }==--", "",
+            "Correction de l'année de l'horloge système", "",
+            "Les dates indiquées dans ce programme sont sous la forme mm-jj-aaaa", "",
+            "Date indiquée par votre ordinateur:  " + before, "La date corrigée est:  " + after, "",
             "Si l'année est incorrecte, exécutez le programme ZOVEZ.EXE",
-            "Pour corriger le jour et le mois, il suffit de taper DATE à l'invite MS-DOS",
-            "",
-            ""};
+            "Pour corriger le jour et le mois, il suffit de taper DATE à l'invite MS-DOS", "", ""};
 }
 
 // The same lines as code page 437 bytes on a redirected output, for a run
@@ -57,6 +50,8 @@ inline std::string dos_to_utf8(const std::string& dos) {
     for (size_t i = 0; i < dos.size(); ++i)
         if (!(dos[i] == '\r' && i + 1 < dos.size() && dos[i + 1] == '\n')) lf += dos[i];
     iconv_t cd = iconv_open("UTF-8", "CP437");
+    // iconv_open's answer for a failure is (iconv_t)-1
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (cd == reinterpret_cast<iconv_t>(-1)) return "(no CP437 converter)";
     std::string out(lf.size() * 3, '\0');
     char* in = lf.data();
