@@ -14,7 +14,7 @@
 
 namespace posix {
 
-Terminal term;
+constinit Terminal term;
 
 namespace {
 

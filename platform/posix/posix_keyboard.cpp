@@ -53,7 +53,7 @@ bool read_keyboard(int wait_ms) {
     do n = read(fd, buf, from_terminal() ? sizeof buf : 1);
     while (n < 0 && errno == EINTR);
     if (n <= 0) return false;
-    term.keys.insert(term.keys.end(), buf, buf + n);
+    term.keys.append(buf, static_cast<size_t>(n));
     return true;
 }
 
@@ -63,8 +63,9 @@ void poll_keyboard() {
     enter_raw(0);
     uint8_t buf[64];
     ssize_t n;
-    while ((n = read(term.in_fd, buf, sizeof buf)) > 0)
-        term.keys.insert(term.keys.end(), buf, buf + n);
+    // what does not fit waits in the terminal
+    while (term.keys.room() >= sizeof buf && (n = read(term.in_fd, buf, sizeof buf)) > 0)
+        term.keys.append(buf, static_cast<size_t>(n));
     leave_raw();
 }
 
@@ -80,8 +81,7 @@ void take_typed_breaks() {
     for (int i = term.typed_breaks - 1; i >= 0; --i) {
         size_t read_since = term.keys.size() - before;
         size_t at = static_cast<size_t>(term.typed_before_break[i]);
-        term.keys.insert(
-            term.keys.begin() + static_cast<long>(before + (at < read_since ? at : read_since)), 3);
+        term.keys.insert(before + (at < read_since ? at : read_since), 3);
     }
     term.typed_breaks = 0;
     sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -187,8 +187,8 @@ bool ask_cursor(int* row, int* column) {
         size_t from = 0, to = 0;
         uint16_t r = 0, c = 0;
         if (posix::find_cursor_reply(buf, len, &from, &to, &r, &c)) {
-            term.keys.insert(term.keys.end(), buf, buf + from);  // typed ahead
-            term.keys.insert(term.keys.end(), buf + to, buf + len);
+            term.keys.append(buf, from);  // typed ahead
+            term.keys.append(buf + to, len - to);
             replied = true;
             found = r >= 1 && r <= term.term_rows && c >= 1 && c <= term.term_columns;
             *row = r - 1;
@@ -196,11 +196,11 @@ bool ask_cursor(int* row, int* column) {
             break;
         }
         if (len == sizeof buf) {
-            term.keys.insert(term.keys.end(), buf, buf + len);
+            term.keys.append(buf, len);
             len = 0;
         }
     }
-    if (!replied) term.keys.insert(term.keys.end(), buf, buf + len);
+    if (!replied) term.keys.append(buf, len);
     leave_raw();
     return found;
 }

@@ -27,8 +27,6 @@
 #include <termios.h>
 #include <time.h>
 
-#include <deque>
-
 #include "platform/posix/posix_keys.h"
 #include "platform/text_screen.h"
 
@@ -41,6 +39,41 @@ using pcscreen::MAX_ROWS;
 constexpr uint8_t NORMAL = pcscreen::NORMAL;  // light grey on black: the terminal's own colours
 constexpr uint16_t START_SHAPE = 0x0607;
 constexpr int MAX_TYPED_BREAKS = 8;
+
+// The bytes read from the terminal before they were asked for, oldest
+// first: a ring of fixed size, so that the state needs no construction at
+// start. A burst larger than it stays in the terminal until there is room.
+class ByteQueue {
+public:
+    static constexpr size_t CAPACITY = 1 << 16;
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    size_t room() const { return CAPACITY - count_; }
+    uint8_t front() const { return bytes_[head_]; }
+    void pop_front() {
+        head_ = (head_ + 1) % CAPACITY;
+        --count_;
+    }
+    void clear() { head_ = count_ = 0; }
+    // As many of the n bytes as there is room for, at the end.
+    void append(const uint8_t* b, size_t n) {
+        for (size_t i = 0; i < n && count_ < CAPACITY; ++i)
+            bytes_[(head_ + count_++) % CAPACITY] = b[i];
+    }
+    // One byte before the one at `at` (at the end when `at` is the size).
+    void insert(size_t at, uint8_t byte) {
+        if (count_ == CAPACITY) return;
+        if (at > count_) at = count_;
+        for (size_t i = count_; i > at; --i)
+            bytes_[(head_ + i) % CAPACITY] = bytes_[(head_ + i - 1) % CAPACITY];
+        bytes_[(head_ + at) % CAPACITY] = byte;
+        ++count_;
+    }
+
+private:
+    uint8_t bytes_[CAPACITY] = {};
+    size_t head_ = 0, count_ = 0;
+};
 
 // The terminal's settings now: as they were, quiet, or reading keys.
 enum : sig_atomic_t { AS_SAVED, QUIET, READING_KEYS };
@@ -89,7 +122,7 @@ struct Terminal {
     volatile int typed_before_break[MAX_TYPED_BREAKS] = {};
 
     // ---- keyboard (posix_keyboard.cpp) ----
-    std::deque<uint8_t> keys;  // bytes read from the terminal before they were asked for
+    ByteQueue keys;  // bytes read from the terminal before they were asked for
     KeyDecoder decoder;
     timespec last_fed{};   // when the decoder took its last byte
     int second_code = -1;  // the scan code that wait_key answers next (-1: none)
@@ -105,7 +138,8 @@ struct Terminal {
     uint16_t line_length = 0, line_pos = 0;
 };
 
-extern Terminal term;
+// Constant-initialised: nothing of it is built or cleared at start.
+extern constinit Terminal term;
 
 // ---- posix_tty.cpp ---------------------------------------------------------
 // Writes all of it unless a signal that ends the program cuts it short

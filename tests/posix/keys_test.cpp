@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/posix/posix_keys.h"
+#include "platform/posix/posix_terminal.h"
 
 namespace {
 
@@ -251,6 +252,30 @@ TEST(CursorReply, IsFoundAmongKeysAndNeverOverflows) {
         EXPECT_EQ(row, c.row);
         EXPECT_EQ(column, c.column);
     }
+}
+
+// The bytes read ahead keep their order across the ring's end, a Ctrl-C
+// goes in where it was typed, and what does not fit is left out.
+TEST(TypedAhead, KeepsOrderAcrossTheRingsEndAndTakesABreakInPlace) {
+    static posix::ByteQueue q;  // 64 KiB: not on the stack
+    std::vector<uint8_t> filler(posix::ByteQueue::CAPACITY - 3, 'x');
+    q.append(filler.data(), filler.size());
+    for (size_t i = 0; i < filler.size(); ++i) q.pop_front();
+    const uint8_t typed[] = {'1', '9', '9', '6', '\r'};
+    q.append(typed, sizeof typed);  // runs over the end of the ring
+    q.insert(2, 3);
+    std::string got;
+    while (!q.empty()) {
+        got += static_cast<char>(q.front());
+        q.pop_front();
+    }
+    EXPECT_EQ(got,
+              "19\x03"
+              "96\r");
+    q.append(filler.data(), filler.size());
+    q.append(typed, sizeof typed);
+    EXPECT_EQ(q.size(), posix::ByteQueue::CAPACITY);
+    EXPECT_EQ(q.room(), 0u);
 }
 
 }  // namespace
