@@ -26,6 +26,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$top/tests/dos/dosbox-run.sh"
 pids=()
 # shot NAME LINES [SETUP]: C: is a folder of its own (SETUP runs in it), D:
 # holds the helpers; LINES end by saving the screen as D:\SCREEN.BIN.
@@ -34,24 +35,7 @@ shot() {
   mkdir -p "$dir/c" "$dir/d"
   cp "$dos/KEYS.EXE" "$dos/KEYLATER.EXE" "$dos/DATEHLP.EXE" "$dos/SCRDUMP.EXE" "$dir/d/"
   (cd "$dir/c" && eval "${3:-:}")
-  cat >"$dir/dosbox.conf" <<CONF
-[sdl]
-output=surface
-[cpu]
-cycles=max
-[autoexec]
-@echo off
-mount c "$dir/c"
-mount d "$dir/d"
-imgmount a "$build/dist/QUORV144.IMG" -t floppy
-D:\\DATEHLP 03-15-1994
-c:
-$2
-exit
-CONF
-  (cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-     timeout -s KILL 60 dosbox -conf dosbox.conf -noconsole -exit >dosbox.log 2>&1) &
-  pids+=($!)
+  dosbox_in "$dir" "mount c \"$dir/c\""$'\n'"mount d \"$dir/d\""$'\n'"imgmount a \"$build/dist/QUORV144.IMG\" -t floppy"$'\nD:\\DATEHLP 03-15-1994\nc:\n'"$2"
 }
 programs="mkdir QUORVEL && cp '$dos/QUORVEL.EXE' '$dos/ZOVEZ.EXE' QUORVEL/"
 # ZOVEZ has "Quorvel" run from its folder: there a batch file of that name

@@ -34,6 +34,7 @@ fail() { echo "FAIL $case: $*"; failures=$((failures + 1)); }
 # non-empty one of C:\RC0.TXT / RC1.TXT (1 to 254) / RC255.TXT.
 RC=$'if errorlevel 255 echo 255 > C:\\RC255.TXT\nif errorlevel 1 if not errorlevel 255 echo 1 > C:\\RC1.TXT\nif not errorlevel 1 echo 0 > C:\\RC0.TXT'
 
+source "$(dirname "$0")/dosbox-run.sh"
 pids=()
 pass=start
 # start NAME AUTOEXEC_LINES [SETUP] [CONF]: a folder with the programs
@@ -48,23 +49,7 @@ start() {
   mkdir -p "$dir/c"
   cp "$dos"/*.EXE "$dir/c/"
   (cd "$dir/c" && eval "${3:-:}")
-  cat >"$dir/dosbox.conf" <<EOF
-[sdl]
-output=surface
-[cpu]
-cycles=max
-${4:-}
-[autoexec]
-@echo off
-mount c "$dir/c"
-c:
-${lines//\$RC/$RC}
-exit
-EOF
-  (cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-     timeout -s KILL 30 dosbox -conf dosbox.conf -noconsole -exit >dosbox.log 2>&1
-   echo $? >timeout.rc) &
-  pids+=($!)
+  dosbox_in "$dir" "mount c \"$dir/c\""$'\nc:\n'"${lines//\$RC/$RC}" "${4:-}"
   return 1
 }
 

@@ -30,6 +30,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2
   unprivileged=nobody
 fi
 
+source "$(dirname "$0")/dosbox-run.sh"
 pids=()
 # start NAME LINES [SETUP] [USER]: C: is NAME/c, D: NAME/d with the helpers;
 # SETUP (a shell command) runs in NAME first; LINES follow the mounts (the
@@ -40,27 +41,8 @@ start() {
   cp "$dos/KEYS.EXE" "$dos/KEYLATER.EXE" "$dos/DATEHLP.EXE" "$dos/SCRDUMP.EXE" "$dir/d/"
   cp "$dist/QUORV144.IMG" "$dist/QUORV360.IMG" "$dir/"
   (cd "$dir" && eval "${3:-:}")
-  cat >"$dir/dosbox.conf" <<CONF
-[sdl]
-output=surface
-[cpu]
-cycles=max
-[autoexec]
-@echo off
-mount c "$dir/c"
-mount d "$dir/d"
-${lines//imgmount a /imgmount a $dir/}
-exit
-CONF
-  local as=()
-  if [ -n "${4:-}" ]; then
-    chown -R "$4" "$dir/d" "$dir/home" "$dir/dosbox.conf" "$dir"/*.IMG
-    as=(setpriv --reuid="$4" --regid="$(id -g "$4")" --clear-groups)
-  fi
-  (cd "$dir" && HOME=$dir/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-     timeout -s KILL 60 "${as[@]}" dosbox -conf dosbox.conf -noconsole -exit >dosbox.log 2>&1
-   echo $? >timeout.rc) &
-  pids+=($!)
+  [ -n "${4:-}" ] && chown -R "$4" "$dir/d" "$dir"/*.IMG
+  dosbox_in "$dir" "mount c \"$dir/c\""$'\n'"mount d \"$dir/d\""$'\n'"${lines//imgmount a /imgmount a $dir/}" "" "${4:-}"
 }
 
 A144='imgmount a QUORV144.IMG -t floppy'
