@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The pictures of the README: the real screens of the DOS programs in
 # DOSBox, saved cell by cell (tests/dos/helpers/scrdump.cpp) and rendered
-# to PNG with an 8x16 VGA font (scripts/screen-png.py):
+# to PNG with an 8x16 VGA font (scripts/screen-png.py), or saved by
+# tests/dos/helpers/typeshot.cpp while keys are typed:
 #   quorvel.png  the date correction program after a run
-#   zovez.png    the year entry program's question, the year typed
+#   zovez.png    the year entry program's question while the year is typed
+#                ("202" typed, the cursor after it)
 #   redo.png     an answer with a comma: "Redo from start"
 #   error.png    the date program without C:\QUORVEL: a report and the key prompt
 #   install.png  INSTALL AUTO from the 1.44 MB floppy image
@@ -20,7 +22,7 @@ command -v dosbox >/dev/null || { echo "dosbox is not installed: skipped"; exit 
 [ -f "$font" ] || { echo "no $font (package console-setup-linux): skipped"; exit 77; }
 dos=$build/dos
 for f in "$dos/QUORVEL.EXE" "$dos/ZOVEZ.EXE" "$dos/KEYS.EXE" "$dos/KEYLATER.EXE" \
-         "$dos/DATEHLP.EXE" "$dos/SCRDUMP.EXE" "$build/dist/QUORV144.IMG"; do
+         "$dos/DATEHLP.EXE" "$dos/SCRDUMP.EXE" "$dos/TYPESHOT.EXE" "$build/dist/QUORV144.IMG"; do
   [ -f "$f" ] || { echo "missing $f (build first)"; exit 1; }
 done
 
@@ -33,7 +35,7 @@ pids=()
 shot() {
   local dir=$work/$1
   mkdir -p "$dir/c" "$dir/d"
-  cp "$dos/KEYS.EXE" "$dos/KEYLATER.EXE" "$dos/DATEHLP.EXE" "$dos/SCRDUMP.EXE" "$dir/d/"
+  cp "$dos/KEYS.EXE" "$dos/KEYLATER.EXE" "$dos/DATEHLP.EXE" "$dos/SCRDUMP.EXE" "$dos/TYPESHOT.EXE" "$dir/d/"
   (cd "$dir/c" && eval "${3:-:}")
   dosbox_in "$dir" "mount c \"$dir/c\""$'\n'"mount d \"$dir/d\""$'\n'"imgmount a \"$build/dist/QUORV144.IMG\" -t floppy"$'\nD:\\DATEHLP 03-15-1994\nc:\n'"$2"
 }
@@ -43,7 +45,10 @@ programs="mkdir QUORVEL && cp '$dos/QUORVEL.EXE' '$dos/ZOVEZ.EXE' QUORVEL/"
 dump_bat="mkdir QUORVEL && cp '$dos/ZOVEZ.EXE' QUORVEL/ && printf '@D:\\\\SCRDUMP D:\\\\SCREEN.BIN\\r\\n' > QUORVEL/QUORVEL.BAT"
 
 shot quorvel $'cd \\QUORVEL\nQUORVEL\nD:\\SCRDUMP D:\\SCREEN.BIN' "$programs && printf 2026 > QUORVEL/ZOVEZ.TXT"
-shot zovez $'cd \\QUORVEL\nD:\\KEYS 2026~\nZOVEZ' "$dump_bat"
+# ZOVEZ finds "202" typed ahead and, once it has shown them and waits for
+# the next key, TYPESHOT saves the screen and types "6" and Enter.
+shot zovez $'cd \\QUORVEL\nD:\\TYPESHOT D:\\SCREEN.BIN 6~\nD:\\KEYS 202\nZOVEZ' \
+  "mkdir QUORVEL && cp '$dos/ZOVEZ.EXE' QUORVEL/ && printf '@REM\\r\\n' > QUORVEL/QUORVEL.BAT"
 shot redo $'cd \\QUORVEL\nD:\\KEYS 2026,~2026~\nZOVEZ' "$dump_bat"
 shot error $'D:\\KEYLATER\nA:\\QUORVEL\nD:\\SCRDUMP D:\\SCREEN.BIN'
 shot install $'D:\\KEYS 2026~\nCALL A:\\INSTALL AUTO\nD:\\SCRDUMP D:\\SCREEN.BIN' \
