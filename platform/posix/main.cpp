@@ -6,7 +6,7 @@
 #include "runtime/entry.h"
 
 int main(int argc, char** argv) {
-    posix::take_options(argc, argv, rt_entry_name, rt_entry_help);
-    posix::start();
+    posix_host::take_options(argc, argv, rt_entry_name, rt_entry_help);
+    posix_host::start();
     rt::run_program(*rt_entry_program);
 }

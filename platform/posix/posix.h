@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace posix {
+namespace posix_host {
 
 // Called once by main() before the program runs: finds the mode, the size
 // of the terminal and the cursor on it, and installs the handlers that give
@@ -38,4 +38,4 @@ void explain_refused_date(uint8_t exit_code);
 // 3 no such directory) when there is none.
 uint16_t host_file(const char* dos_name, std::string* host_path);
 
-}  // namespace posix
+}  // namespace posix_host

@@ -12,7 +12,7 @@
 #include "platform/posix/posix_terminal.h"
 #include "platform/posix/posix_text.h"
 
-namespace posix {
+namespace posix_host {
 
 namespace {
 
@@ -144,11 +144,11 @@ void console_write(const uint8_t* p, uint16_t n) {
 
 }  // namespace
 
-}  // namespace posix
+}  // namespace posix_host
 
 namespace plat {
 
-using namespace posix;
+using namespace posix_host;
 
 bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint16_t* done,
                 uint16_t* error) {
@@ -223,7 +223,7 @@ uint16_t device_info(uint16_t handle, uint16_t* info) {
         *info = 0xA0C0;  // PRN
         return ERR_NONE;
     }
-    if (posix::is_open_file(handle)) {
+    if (posix_host::is_open_file(handle)) {
         *info = FILE_INFO;
         return ERR_NONE;
     }

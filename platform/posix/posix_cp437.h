@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-namespace posix {
+namespace posix_host {
 
 inline constexpr uint16_t CP437_GLYPHS[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
@@ -32,4 +32,4 @@ inline constexpr uint16_t CP437_GLYPHS[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-}  // namespace posix
+}  // namespace posix_host

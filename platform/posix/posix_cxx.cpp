@@ -30,7 +30,7 @@ void operator delete[](void* p) noexcept { free(p); }
 void operator delete[](void* p, size_t) noexcept { free(p); }
 
 // The hooks the library's own headers call, defined in its place.
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl50-cpp)
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl50-cpp,cert-dcl58-cpp)
 namespace std {
 [[noreturn]] void __throw_bad_alloc() { fatal("out of memory\n"); }
 [[noreturn]] void __throw_bad_array_new_length() { fatal("out of memory\n"); }
@@ -39,4 +39,4 @@ namespace std {
 [[noreturn]] void __throw_out_of_range(const char* what) { fatal(what); }
 [[noreturn]] void __throw_out_of_range_fmt(const char* what, ...) { fatal(what); }
 }  // namespace std
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl50-cpp)
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl50-cpp,cert-dcl58-cpp)

@@ -16,7 +16,7 @@ bool refused_for_privilege;
 
 }  // namespace
 
-namespace posix {
+namespace posix_host {
 
 void explain_refused_date(uint8_t exit_code) {
     if (!refused_for_privilege || exit_code != 255) return;
@@ -26,7 +26,7 @@ void explain_refused_date(uint8_t exit_code) {
                .c_str());
 }
 
-}  // namespace posix
+}  // namespace posix_host
 
 namespace plat {
 

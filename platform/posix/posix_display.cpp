@@ -7,7 +7,7 @@ namespace plat {
 
 namespace {
 
-using posix::term;
+using posix_host::term;
 // The display memory and the BIOS cursor.
 pcscreen::TextScreen& memory = term.display;
 
@@ -24,9 +24,9 @@ uint8_t get_rows() { return static_cast<uint8_t>(memory.rows); }
 void set_video_mode(uint8_t mode) {
     term.mode = mode;
     if (mode <= 3 || mode == 7) {  // a text mode: the screen is cleared
-        pcscreen::clear(memory, posix::NORMAL);
+        pcscreen::clear(memory, posix_host::NORMAL);
         memory.cursor_row = memory.cursor_column = 0;
-        term.shape = posix::START_SHAPE;
+        term.shape = posix_host::START_SHAPE;
     }
 }
 
@@ -45,7 +45,7 @@ void set_cursor_shape(uint16_t shape) { term.shape = shape; }
 
 void scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                uint8_t right) {
-    pcscreen::scroll_up(memory, lines, attr, top, left, bottom, right, posix::SCREEN_EVENTS);
+    pcscreen::scroll_up(memory, lines, attr, top, left, bottom, right, posix_host::SCREEN_EVENTS);
 }
 
 void write_char_attr(uint8_t, uint8_t ch, uint8_t attr, uint16_t count) {

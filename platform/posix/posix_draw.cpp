@@ -12,7 +12,7 @@
 #include "platform/posix/posix_cp437.h"
 #include "platform/posix/posix_terminal.h"
 
-namespace posix {
+namespace posix_host {
 
 constinit Terminal term;
 
@@ -22,7 +22,7 @@ namespace {
 pcscreen::TextScreen& memory = term.display;
 
 // Code page 437 as Unicode, the PC's glyphs of the control codes included.
-const uint16_t* const GLYPHS = posix::CP437_GLYPHS;
+const uint16_t* const GLYPHS = posix_host::CP437_GLYPHS;
 
 bool blank(uint8_t ch) { return ch == 0x20 || ch == 0x00; }
 
@@ -528,4 +528,4 @@ void show_cursor_shape() {
     leave_busy();
 }
 
-}  // namespace posix
+}  // namespace posix_host

@@ -195,7 +195,7 @@ std::string own_folder() {
 std::string find_program(const std::string& name) {
     if (name.find_first_of("\\:/") != std::string::npos) {
         std::string host;
-        if (posix::host_file(name.c_str(), &host) == plat::ERR_NONE && executable_file(host))
+        if (posix_host::host_file(name.c_str(), &host) == plat::ERR_NONE && executable_file(host))
             return host;
         return "";
     }
@@ -249,12 +249,12 @@ void set_active_page(uint8_t) {}
 
 uint16_t exec_program(const char* path, const uint8_t* tail) {
     std::string host;
-    uint16_t error = posix::host_file(path, &host);
+    uint16_t error = posix_host::host_file(path, &host);
     bool own_interpreter = error != ERR_NONE && names_command_com(path) &&
                            (error == ERR_FILE_NOT_FOUND || error == ERR_PATH_NOT_FOUND);
     if (error != ERR_NONE && !own_interpreter) return error;
     std::vector<std::string> words = words_of(tail);
-    posix::hand_over_terminal();
+    posix_host::hand_over_terminal();
     if (own_interpreter) {
         interpret(words);  // it has run, whatever became of the command
         error = ERR_NONE;
@@ -263,7 +263,7 @@ uint16_t exec_program(const char* path, const uint8_t* tail) {
         argv.insert(argv.end(), words.begin(), words.end());
         error = run(host, argv);
     }
-    posix::take_back_terminal();
+    posix_host::take_back_terminal();
     return error;
 }
 

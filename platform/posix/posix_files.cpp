@@ -281,7 +281,7 @@ const uint8_t* access_of(uint16_t handle) {
 
 }  // namespace plat
 
-namespace posix {
+namespace posix_host {
 bool is_open_file(uint16_t handle) { return plat::access_of(handle) != nullptr; }
 
 uint16_t host_file(const char* dos_name, std::string* host_path) {
@@ -290,7 +290,7 @@ uint16_t host_file(const char* dos_name, std::string* host_path) {
     *host_path = host.path;
     return plat::ERR_NONE;
 }
-}  // namespace posix
+}  // namespace posix_host
 
 namespace plat {
 

@@ -14,7 +14,7 @@
 #include "platform/posix/posix_keys.h"
 #include "platform/posix/posix_terminal.h"
 
-namespace posix {
+namespace posix_host {
 
 namespace {
 
@@ -101,7 +101,7 @@ bool decode(bool wait) {
             continue;
         }
         if (term.decoder.in_sequence()) {
-            long left = posix::KEY_SEQUENCE_WAIT_MS - ms_since(term.last_fed);
+            long left = posix_host::KEY_SEQUENCE_WAIT_MS - ms_since(term.last_fed);
             if (left > 0) {
                 if (wait) {
                     if (read_keyboard(static_cast<int>(left)) && !term.keys.empty()) continue;
@@ -135,7 +135,7 @@ bool next_key(bool enhanced, bool wait, uint16_t* key) {
             *key = k;
             return true;
         }
-        if (posix::plain_form(k, key)) return true;
+        if (posix_host::plain_form(k, key)) return true;
         term.decoder.take_key();
     }
 }
@@ -156,7 +156,7 @@ bool take_key(bool enhanced, uint16_t* key) {
 int keyboard_byte() {
     uint16_t key = 0;
     while (take_key(true, &key))
-        if (!posix::is_extended(key)) return key & 0xFF;
+        if (!posix_host::is_extended(key)) return key & 0xFF;
     return -1;
 }
 
@@ -186,7 +186,7 @@ bool ask_cursor(int* row, int* column) {
         // terminal is no use and is dropped.
         size_t from = 0, to = 0;
         uint16_t r = 0, c = 0;
-        if (posix::find_cursor_reply(buf, len, &from, &to, &r, &c)) {
+        if (posix_host::find_cursor_reply(buf, len, &from, &to, &r, &c)) {
             term.keys.append(buf, from);  // typed ahead
             term.keys.append(buf + to, len - to);
             replied = true;
@@ -205,11 +205,11 @@ bool ask_cursor(int* row, int* column) {
     return found;
 }
 
-}  // namespace posix
+}  // namespace posix_host
 
 namespace plat {
 
-using namespace posix;
+using namespace posix_host;
 
 // Everything typed and not yet read goes: the bytes the terminal holds,
 // those read ahead, the Ctrl-C keys that came as signals, the decoder's keys
@@ -234,7 +234,7 @@ uint8_t wait_key() {
     flush_all();
     uint16_t key = 0;
     if (!take_key(true, &key)) return 0x1A;
-    if (posix::is_extended(key)) {
+    if (posix_host::is_extended(key)) {
         term.second_code = key >> 8;
         return 0;
     }

@@ -5,7 +5,7 @@
 
 #include "platform/posix/posix_cp437.h"
 
-namespace posix {
+namespace posix_host {
 
 namespace {
 
@@ -524,4 +524,4 @@ bool find_cursor_reply(const uint8_t* bytes, size_t n, size_t* start, size_t* en
     return false;
 }
 
-}  // namespace posix
+}  // namespace posix_host

@@ -41,7 +41,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace posix {
+namespace posix_host {
 
 // How long the rest of a key's sequence may take after its ESC.
 constexpr int KEY_SEQUENCE_WAIT_MS = 50;
@@ -124,4 +124,4 @@ constexpr uint16_t MAX_REPLY_NUMBER = 9999;
 bool find_cursor_reply(const uint8_t* bytes, size_t n, size_t* start, size_t* end, uint16_t* row,
                        uint16_t* column);
 
-}  // namespace posix
+}  // namespace posix_host

@@ -8,7 +8,7 @@
 
 #include "platform/posix/posix_text.h"
 
-namespace posix {
+namespace posix_host {
 
 void take_options(int argc, char** argv, const char* name, const char* help) {
     if (argc < 2) return;
@@ -32,4 +32,4 @@ void take_options(int argc, char** argv, const char* name, const char* help) {
     _exit(0);
 }
 
-}  // namespace posix
+}  // namespace posix_host

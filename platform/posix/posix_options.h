@@ -2,7 +2,7 @@
 // refusal of anything else, before anything else is done.
 #pragma once
 
-namespace posix {
+namespace posix_host {
 
 // Looks at the arguments. Without any it returns and the program runs.
 // Otherwise it never returns: with --help or --version (and only these) it
@@ -12,4 +12,4 @@ namespace posix {
 // untouched either way. `help` is code page 437 text with LF line ends.
 void take_options(int argc, char** argv, const char* name, const char* help);
 
-}  // namespace posix
+}  // namespace posix_host

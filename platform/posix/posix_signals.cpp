@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_terminal.h"
 
-namespace posix {
+namespace posix_host {
 
 namespace {
 
@@ -176,15 +176,15 @@ void leave_busy() {
     }
 }
 
-}  // namespace posix
+}  // namespace posix_host
 
 namespace plat {
 
 // The handlers were set at start (install_handlers); taking them over and
 // giving them back only changes what the break key and the divide error do.
 // A program run meanwhile starts with the defaults, as exec gives them.
-void take_over_handlers() { posix::term.handlers_taken = 1; }
+void take_over_handlers() { posix_host::term.handlers_taken = 1; }
 
-void give_back_handlers() { posix::term.handlers_taken = 0; }
+void give_back_handlers() { posix_host::term.handlers_taken = 0; }
 
 }  // namespace plat

@@ -12,7 +12,7 @@
 #include "platform/posix/posix.h"
 #include "platform/posix/posix_terminal.h"
 
-namespace posix {
+namespace posix_host {
 
 namespace {
 
@@ -84,13 +84,13 @@ void start() {
     }
 }
 
-}  // namespace posix
+}  // namespace posix_host
 
 namespace plat {
 
 [[noreturn]] void exit_program(uint8_t code) {
-    posix::give_back_terminal();
-    posix::explain_refused_date(code);
+    posix_host::give_back_terminal();
+    posix_host::explain_refused_date(code);
     _exit(code);
 }
 

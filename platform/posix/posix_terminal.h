@@ -30,7 +30,7 @@
 #include "platform/posix/posix_keys.h"
 #include "platform/text_screen.h"
 
-namespace posix {
+namespace posix_host {
 
 using pcscreen::Cell;
 using pcscreen::MAX_COLUMNS;
@@ -190,4 +190,4 @@ void find_console_handles(bool tty0, bool tty1);
 void send_stream();  // the bytes of redirected standard output
 void flush_all();    // the screen brought up to date, then send_stream()
 
-}  // namespace posix
+}  // namespace posix_host

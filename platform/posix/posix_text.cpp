@@ -8,7 +8,7 @@
 
 #include "platform/posix/posix_cp437.h"
 
-namespace posix {
+namespace posix_host {
 
 namespace {
 
@@ -107,4 +107,4 @@ void write_message(int fd, const char* cp437) {
     write_all(fd, buffer, n);
 }
 
-}  // namespace posix
+}  // namespace posix_host

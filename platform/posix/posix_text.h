@@ -15,7 +15,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-namespace posix {
+namespace posix_host {
 
 // Whether the locale these three values name asks for UTF-8 (nullptr: unset).
 bool utf8_locale(const char* lc_all, const char* lc_ctype, const char* lang);
@@ -44,4 +44,4 @@ size_t utf8_of(uint8_t byte, char out[3]);
 // program's screen in UTF-8 too), and as it is otherwise.
 void write_message(int fd, const char* cp437);
 
-}  // namespace posix
+}  // namespace posix_host

@@ -11,7 +11,7 @@
 #include "platform/posix/posix.h"
 #include "platform/posix/posix_terminal.h"
 
-namespace posix {
+namespace posix_host {
 
 namespace {
 
@@ -170,4 +170,4 @@ void take_back_terminal() {
     }
 }
 
-}  // namespace posix
+}  // namespace posix_host

@@ -34,7 +34,7 @@ constexpr size_t KNOWN_COUNT = sizeof KNOWN / sizeof KNOWN[0];
     std::abort();
 }
 
-std::vector<uint16_t> drain(posix::KeyDecoder& d) {
+std::vector<uint16_t> drain(posix_host::KeyDecoder& d) {
     std::vector<uint16_t> keys;
     while (d.has_key()) {
         uint16_t peeked = d.peek_key();
@@ -47,7 +47,7 @@ std::vector<uint16_t> drain(posix::KeyDecoder& d) {
     return keys;
 }
 
-void feed(posix::KeyDecoder& d, const Known& k) {
+void feed(posix_host::KeyDecoder& d, const Known& k) {
     for (const char* p = k.bytes; *p; ++p) d.feed(static_cast<uint8_t>(*p));
     if (k.time_out) d.time_out();
 }
@@ -63,7 +63,7 @@ bool plain_byte(uint8_t b) { return b != 0x1B && b != 0 && b < 0x7F; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const Known& known = KNOWN[data[0] % KNOWN_COUNT];
-    posix::KeyDecoder d;
+    posix_host::KeyDecoder d;
     for (size_t i = 1; i < size; ++i) {
         uint8_t b = data[i];
         if (b == 0xFE && i + 1 < size) {

@@ -34,7 +34,7 @@ class Decoding : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(Decoding, GivesThePcKeys) {
     const KeyCase& c = GetParam();
-    posix::KeyDecoder d;
+    posix_host::KeyDecoder d;
     std::vector<uint16_t> got;
     for (const std::string& piece : c.pieces) {
         for (char b : piece) d.feed(static_cast<uint8_t>(b));
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A key whose bytes are not all there gives nothing yet: the decoder holds
 // them, whole keys before them stay waiting, and forgetting drops both.
 TEST(Decoder, HoldsAHalfSequenceUntilItIsWhole) {
-    posix::KeyDecoder d;
+    posix_host::KeyDecoder d;
     for (char b : std::string("a\x1b[1;")) d.feed(static_cast<uint8_t>(b));
     EXPECT_TRUE(d.in_sequence());
     EXPECT_EQ(d.peek_key(), 0x1E61);
@@ -208,11 +208,11 @@ TEST(PlainService, SeesTheKeypadTwinsAndNoEnhancedOnlyKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(hex({c.key}));
         uint16_t plain = 0;
-        EXPECT_EQ(posix::plain_form(c.key, &plain), c.seen);
+        EXPECT_EQ(posix_host::plain_form(c.key, &plain), c.seen);
         if (c.seen) {
             EXPECT_EQ(hex({plain}), hex({c.plain}));
         }
-        EXPECT_EQ(posix::is_extended(c.key), c.extended);
+        EXPECT_EQ(posix_host::is_extended(c.key), c.extended);
     }
 }
 
@@ -243,8 +243,8 @@ TEST(CursorReply, IsFoundAmongKeysAndNeverOverflows) {
         SCOPED_TRACE(c.name);
         size_t start = 0, end = 0;
         uint16_t row = 0, column = 0;
-        bool found = posix::find_cursor_reply(reinterpret_cast<const uint8_t*>(c.bytes.data()),
-                                              c.bytes.size(), &start, &end, &row, &column);
+        bool found = posix_host::find_cursor_reply(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                                   c.bytes.size(), &start, &end, &row, &column);
         EXPECT_EQ(found, c.found);
         if (!found || !c.found) continue;
         EXPECT_EQ(start, c.start);
@@ -257,8 +257,8 @@ TEST(CursorReply, IsFoundAmongKeysAndNeverOverflows) {
 // The bytes read ahead keep their order across the ring's end, a Ctrl-C
 // goes in where it was typed, and what does not fit is left out.
 TEST(TypedAhead, KeepsOrderAcrossTheRingsEndAndTakesABreakInPlace) {
-    static posix::ByteQueue q;  // 64 KiB: not on the stack
-    std::vector<uint8_t> filler(posix::ByteQueue::CAPACITY - 3, 'x');
+    static posix_host::ByteQueue q;  // 64 KiB: not on the stack
+    std::vector<uint8_t> filler(posix_host::ByteQueue::CAPACITY - 3, 'x');
     q.append(filler.data(), filler.size());
     for (size_t i = 0; i < filler.size(); ++i) q.pop_front();
     const uint8_t typed[] = {'1', '9', '9', '6', '\r'};
@@ -274,7 +274,7 @@ TEST(TypedAhead, KeepsOrderAcrossTheRingsEndAndTakesABreakInPlace) {
               "96\r");
     q.append(filler.data(), filler.size());
     q.append(typed, sizeof typed);
-    EXPECT_EQ(q.size(), posix::ByteQueue::CAPACITY);
+    EXPECT_EQ(q.size(), posix_host::ByteQueue::CAPACITY);
     EXPECT_EQ(q.room(), 0u);
 }
 

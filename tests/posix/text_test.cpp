@@ -35,7 +35,7 @@ TEST(Locale, TheFirstOfLcAllLcCtypeAndLangThatIsSetDecides) {
         {"", "POSIX", "C.UTF-8", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(posix::utf8_locale(c.lc_all, c.lc_ctype, c.lang), c.utf8)
+        EXPECT_EQ(posix_host::utf8_locale(c.lc_all, c.lc_ctype, c.lang), c.utf8)
             << "LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
             << " LC_CTYPE=" << (c.lc_ctype ? c.lc_ctype : "(unset)")
             << " LANG=" << (c.lang ? c.lang : "(unset)");
@@ -44,7 +44,7 @@ TEST(Locale, TheFirstOfLcAllLcCtypeAndLangThatIsSetDecides) {
 
 // The bytes fed one at a time, as the stream's writes feed them.
 std::string encode(bool utf8, const std::string& bytes) {
-    posix::StreamEncoder encoder(utf8);
+    posix_host::StreamEncoder encoder(utf8);
     std::string out;
     for (char b : bytes) {
         char buf[3];
