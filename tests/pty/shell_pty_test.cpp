@@ -44,9 +44,12 @@ struct Drive {
         fs::permissions(p, fs::perms::owner_all);
     }
 
+    // Inside a user namespace, where the system refuses to set the clock:
+    // the interpreter also looks in the demo's own folder, where quorvel
+    // stands.
     pty::Options shell(const std::string& command, const std::string& comspec = "") const {
         pty::Options o;
-        o.argv = {DEMO};
+        o.argv = {"/usr/bin/unshare", "--user", "--map-root-user", DEMO};
         const char* path = getenv("PATH");
         o.env = {"RTDEMO=shell", "RTDEMO_COMMAND=" + command, "DOSDRIVE_C=" + root.string(),
                  "PATH=" + (root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")};
