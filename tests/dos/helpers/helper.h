@@ -81,6 +81,30 @@ inline const char* tail() {
     return text;
 }
 
+extern "C" const char __bss_end[];  // the linker's: the end of the image
+
+// A resident helper's start: `*old` gets the handler of interrupt `vector`,
+// `handler` (assembly in the program's segment, which chains to *old) takes
+// its place, and the program stays resident, its PSP and its image up to
+// the end of the BSS (where what the handler needs lives).
+[[noreturn]] inline void hook_and_stay(uint8_t vector, void (*handler)(), uint32_t* old) {
+    uint32_t es, bx;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmov %%es, %%ax\n\tpopw %%es"
+                 : "=a"(es), "=b"(bx)
+                 : "a"(0x3500u | vector)
+                 : "memory");
+    *old = (es & 0xFFFF) << 16 | (bx & 0xFFFF);
+    Regs r;
+    r.ax = 0x2500u | vector;
+    r.dx = near(reinterpret_cast<const void*>(handler));
+    int21(r);
+    r = Regs{};
+    r.ax = 0x3100;
+    r.dx = (near(__bss_end) + 15) / 16;
+    int21(r);
+    exit(1);
+}
+
 inline unsigned number(const char*& p) {
     unsigned v = 0;
     while (*p >= '0' && *p <= '9') v = v * 10 + static_cast<unsigned>(*p++ - '0');

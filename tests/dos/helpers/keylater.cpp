@@ -9,7 +9,6 @@ using namespace helper;
 extern "C" {
 uint16_t keylater_period = 9, keylater_countdown = 9, keylater_left = 20;
 uint32_t keylater_old;
-extern const char __bss_end[];
 void keylater_tick();
 }
 
@@ -52,20 +51,5 @@ keylater_tick:
 extern "C" void dos_start() {
     const char* p = tail();
     if (*p) keylater_period = keylater_countdown = static_cast<uint16_t>(number(p));
-    uint32_t es, bx;
-    asm volatile("pushw %%es\n\tint $0x21\n\tmov %%es, %%ax\n\tpopw %%es"
-                 : "=a"(es), "=b"(bx)
-                 : "a"(0x351C)
-                 : "memory");
-    keylater_old = (es & 0xFFFF) << 16 | (bx & 0xFFFF);
-    Regs r;
-    r.ax = 0x251C;
-    r.dx = near(reinterpret_cast<const void*>(keylater_tick));
-    int21(r);
-    // Resident: the PSP and the image up to the end of the BSS.
-    r = Regs{};
-    r.ax = 0x3100;
-    r.dx = (near(__bss_end) + 15) / 16;
-    int21(r);
-    exit(1);
+    hook_and_stay(0x1C, keylater_tick, &keylater_old);
 }

@@ -13,7 +13,6 @@ extern "C" {
 uint16_t typeshot_name, typeshot_keys;
 uint8_t typeshot_armed, typeshot_done;
 uint32_t typeshot_old;
-extern const char __bss_end[];
 void typeshot_int16();
 }
 
@@ -104,21 +103,6 @@ extern "C" void dos_start() {
     while (*p && *p != ' ') ++p;
     if (*p) *p++ = 0;
     typeshot_keys = static_cast<uint16_t>(near(p));
-    uint32_t es, bx;
-    asm volatile("pushw %%es\n\tint $0x21\n\tmov %%es, %%ax\n\tpopw %%es"
-                 : "=a"(es), "=b"(bx)
-                 : "a"(0x3516)
-                 : "memory");
-    typeshot_old = (es & 0xFFFF) << 16 | (bx & 0xFFFF);
-    Regs r;
-    r.ax = 0x2516;
-    r.dx = near(reinterpret_cast<const void*>(typeshot_int16));
-    int21(r);
-    // Resident: the PSP and the image up to the end of the BSS (which holds
-    // the file name and the keys).
-    r = Regs{};
-    r.ax = 0x3100;
-    r.dx = (near(__bss_end) + 15) / 16;
-    int21(r);
-    exit(1);
+    // the file name and the keys stay in the BSS, resident with the handler
+    hook_and_stay(0x16, typeshot_int16, &typeshot_old);
 }
