@@ -31,3 +31,15 @@ CONF
    echo $? >timeout.rc) &
   pids+=($!)
 }
+
+# dosbox_wait_all WORK: waits for every run started; each that DOSBox did
+# not end by itself (a folder of WORK, named as its case) fails with the
+# caller's `fail`.
+dosbox_wait_all() {
+  wait "${pids[@]}"
+  local dir
+  for dir in "$1"/*/; do
+    case=$(basename "$dir")
+    [ "$(cat "$dir/timeout.rc")" = 0 ] || fail "DOSBox did not end (timeout)"
+  done
+}

@@ -626,12 +626,8 @@ fi
 # ---- the two passes ------------------------------------------------------------
 
 for each in "${cases[@]}"; do $each; done
-wait "${pids[@]}"
+dosbox_wait_all "$work"
 echo "${#pids[@]} DOSBox cases ran"
-for dir in "$work"/*/; do
-  case=$(basename "$dir")
-  [ "$(cat "$dir/timeout.rc")" = 0 ] || fail "DOSBox did not end (timeout)"
-done
 
 pass=check
 for each in "${cases[@]}"; do $each; done

@@ -101,12 +101,8 @@ if [ -n "$unprivileged" ]; then
 $(install a: 'INSTALL AUTO' 2026~ ONE)" "$old_autoexec && chmod 444 c/AUTOEXEC.BAT && chmod 1777 c" "$unprivileged"
 fi
 
-wait "${pids[@]}"
+dosbox_wait_all "$work"
 echo "${#pids[@]} DOSBox install cases ran"
-for dir in "$work"/*/; do
-  case=$(basename "$dir")
-  [ "$(cat "$dir/timeout.rc")" = 0 ] || fail "DOSBox did not end (timeout)"
-done
 
 # ---- the checks --------------------------------------------------------------
 
