@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_cp437.h"
 #include "platform/posix/posix_terminal.h"
+#include "platform/posix/posix_text.h"
 
 namespace posix_host {
 
@@ -85,18 +86,10 @@ int glyph_cost(uint8_t ch) {
     return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
+// A cell's character as its glyph: the control bytes too have one.
 void put_glyph(uint8_t ch) {
-    uint16_t u = GLYPHS[ch];
-    if (u < 0x80) {
-        put(static_cast<char>(u));
-    } else if (u < 0x800) {
-        put(static_cast<char>(0xC0 | (u >> 6)));
-        put(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-        put(static_cast<char>(0xE0 | (u >> 12)));
-        put(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-        put(static_cast<char>(0x80 | (u & 0x3F)));
-    }
+    char bytes[3];
+    for (size_t i = 0, n = utf8_of_code(GLYPHS[ch], bytes); i < n; ++i) put(bytes[i]);
 }
 
 }  // namespace

@@ -60,16 +60,7 @@ size_t utf8_of(uint8_t byte, char out[3]) {
     }
     // a byte indexes the table of 256 whole (cppcheck takes 0x80 for a bound)
     // cppcheck-suppress arrayIndexOutOfBoundsCond
-    uint16_t c = CP437_GLYPHS[byte];
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | c >> 6);
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | c >> 12);
-    out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
+    return utf8_of_code(CP437_GLYPHS[byte], out);
 }
 
 // A CR goes out as LF at once (nothing is held back, so a flush never waits

@@ -35,6 +35,23 @@ private:
     bool after_cr_ = false;  // a CR has just gone out as LF
 };
 
+// A character of the Basic Multilingual Plane as UTF-8: one to three bytes.
+inline size_t utf8_of_code(uint16_t c, char out[3]) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | c >> 6);
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | c >> 12);
+    out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+}
+
 // One code page 437 byte as the UTF-8 of its glyph (bytes below 0x80 stay).
 size_t utf8_of(uint8_t byte, char out[3]);
 
