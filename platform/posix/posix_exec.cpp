@@ -93,8 +93,9 @@ uint16_t run(const std::string& path, const std::vector<std::string>& argv) {
     if (pipe2(report, O_CLOEXEC) != 0) return dos_code(errno);
     // The terminal's interrupt keys are meant for the other program; this
     // one only waits.
-    struct sigaction ignore {
-    }, old_int{}, old_quit{};
+    struct sigaction ignore = {};
+    struct sigaction old_int = {};
+    struct sigaction old_quit = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);
