@@ -26,7 +26,8 @@ CONF
     chown -R "$4" "$dir/home" "$dir/dosbox.conf"
     as=(setpriv --reuid="$4" --regid="$(id -g "$4")" --clear-groups)
   fi
-  (cd "$dir" && HOME=$dir/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  (cd "$dir" || exit
+   HOME=$dir/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
      timeout -s KILL 60 "${as[@]}" dosbox -conf dosbox.conf -noconsole -exit >dosbox.log 2>&1
    echo $? >timeout.rc) &
   pids+=($!)

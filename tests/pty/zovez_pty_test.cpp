@@ -468,9 +468,10 @@ void run_steps(pty::Session& s, int row, const std::vector<EditStep>& steps) {
         ASSERT_TRUE(s.wait_for_key_read(TIMEOUT_MS)) << step.what;
         s.pump(30);
         expect_line(s, row, step.line, step.position, step.what);
-        if (step.most_bytes)
+        if (step.most_bytes) {
             EXPECT_LE(s.bytes_received() - before, step.most_bytes)
                 << step.what << ": " << s.received().substr(before);
+        }
     }
 }
 
