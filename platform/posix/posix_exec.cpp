@@ -22,6 +22,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
+#include "platform/posix/posix_text.h"
 
 namespace {
 
@@ -221,8 +222,11 @@ void interpret(const std::vector<std::string>& words) {
     if (words.size() < 2 || !same_name(words[0].c_str(), "/C")) return;
     std::string program = find_program(words[1]);
     if (program.empty()) {
-        static const char bad[] = "Bad command or file name\r\n";
-        ssize_t written = write(1, bad, sizeof bad - 1);
+        // as the program's own redirected output: UTF-8 text ends its
+        // lines with LF alone
+        const char* bad = posix_host::utf8_locale() && !isatty(1) ? "Bad command or file name\n"
+                                                                  : "Bad command or file name\r\n";
+        ssize_t written = write(1, bad, strlen(bad));
         (void)written;
         return;
     }

@@ -139,6 +139,24 @@ TEST(Shell, TerminalHandedOverWhileTheCommandRuns) {
     expect_given_back(s);
 }
 
+// With standard output redirected, the interpreter's own answer ends its
+// line as the program's text does: LF alone under a UTF-8 locale, the DOS
+// CR LF otherwise.
+TEST(Shell, UnknownCommandAnswerFollowsTheRedirectedOutput) {
+    for (const auto& [locale, line] : {std::pair{"LC_ALL=C.UTF-8", "\nBad command or file name\n"},
+                                       std::pair{"LC_ALL=C", "\r\nBad command or file name\r\n"}}) {
+        SCOPED_TRACE(locale);
+        Drive d;
+        pty::Options o = d.shell("NOSUCHPROGRAM");
+        o.env.emplace_back(locale);
+        o.stdout_to_pipe = true;
+        pty::Session s(o);
+        int status = s.wait_exit();
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_NE(s.piped().find(line), std::string::npos) << s.piped();
+    }
+}
+
 // A COMSPEC that names no file: run-time error 5. The cursor was shown on
 // the row for the next output before the start, so the report's line end
 // starts the row below that one.
