@@ -1,6 +1,6 @@
 # Installing the Linux programs (cmake --install build --prefix P) and the
 # Debian package (cpack -G DEB in the build folder): bin/quorvel, bin/zovez,
-# their man pages in English and French (gzip -9n), the README, the
+# their man pages in English and French (gzip -9n), the user's README, the
 # licence as Debian's copyright file and the Debian changelog.
 include(GNUInstallDirs)
 find_program(GZIP gzip REQUIRED)
@@ -8,6 +8,79 @@ find_program(GZIP gzip REQUIRED)
 set(QUORVEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
 set(packaging ${CMAKE_CURRENT_LIST_DIR})
 set(generated ${CMAKE_BINARY_DIR}/packaging)
+
+# The date of the source, in seconds since 1970: the date of the Debian
+# changelog, and the time of every file in the package. It is
+# SOURCE_DATE_EPOCH when that is set; else, in a git checkout, the time of
+# its last commit; else the release's date in the title line of
+# man/quorvel.1 (.TH QUORVEL 1 YYYY-MM-DD), at noon UTC. So two builds of
+# the same source make the same package.
+set(QUORVEL_SOURCE_DATE "$ENV{SOURCE_DATE_EPOCH}")
+if(QUORVEL_SOURCE_DATE STREQUAL "")
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel --absolute-git-dir
+                    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} RESULT_VARIABLE git_failed
+                    OUTPUT_VARIABLE git_dirs OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    # the source's own checkout (its top and its git folder), not one that
+    # merely holds it
+    string(REPLACE "\n" ";" git_dirs "${git_dirs}")
+    list(LENGTH git_dirs git_lines)
+    set(git_top "")
+    if(NOT git_failed AND git_lines EQUAL 2)
+      list(GET git_dirs 0 git_top)
+      list(GET git_dirs 1 git_dir)
+    endif()
+    file(REAL_PATH ${CMAKE_SOURCE_DIR} source_dir)
+    if(git_top STREQUAL source_dir)
+      execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                      OUTPUT_VARIABLE QUORVEL_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      # a new commit configures again
+      if(EXISTS ${git_dir}/logs/HEAD)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/logs/HEAD)
+      endif()
+    endif()
+  endif()
+endif()
+if(QUORVEL_SOURCE_DATE STREQUAL "")
+  file(STRINGS ${CMAKE_SOURCE_DIR}/man/quorvel.1 title REGEX "^\\.TH " LIMIT_COUNT 1)
+  if(NOT title MATCHES " ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9]) ")
+    message(FATAL_ERROR "no date for the package: set SOURCE_DATE_EPOCH")
+  endif()
+  # days since 1970-01-01 of that date (the civil calendar's days-from-civil)
+  math(EXPR y "${CMAKE_MATCH_1}")
+  math(EXPR m "${CMAKE_MATCH_2}")
+  math(EXPR d "${CMAKE_MATCH_3}")
+  if(m LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR m "${m} + 9")
+  else()
+    math(EXPR m "${m} - 3")
+  endif()
+  math(EXPR yoe "${y} % 400")
+  math(EXPR days "${y} / 400 * 146097 + ${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100")
+  math(EXPR days "${days} + (153 * ${m} + 2) / 5 + ${d} - 1 - 719468")
+  math(EXPR QUORVEL_SOURCE_DATE "${days} * 86400 + 12 * 3600")
+endif()
+if(NOT QUORVEL_SOURCE_DATE MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is not a number of seconds: ${QUORVEL_SOURCE_DATE}")
+endif()
+# As Debian writes it (RFC 2822), in English whatever the locale.
+set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${QUORVEL_SOURCE_DATE})
+string(TIMESTAMP stamp "%w;%d;%m;%Y %H:%M:%S" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+list(GET stamp 0 weekday)
+list(GET stamp 1 day)
+list(GET stamp 2 month)
+list(GET stamp 3 year_and_time)
+set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET weekdays ${weekday} weekday)
+math(EXPR month "${month} - 1")
+list(GET months ${month} month)
+set(QUORVEL_CHANGELOG_DATE "${weekday}, ${day} ${month} ${year_and_time} +0000")
 
 # The man pages with the release filled in, compressed as Debian wants.
 set(compressed)
@@ -20,8 +93,9 @@ foreach(page quorvel.1 zovez.1 fr/quorvel.1 fr/zovez.1)
   list(APPEND compressed ${generated}/man/${page}.gz)
 endforeach()
 
-# The Debian changelog, compressed the same way.
+# The Debian changelog, compressed the same way, and the user's README.
 configure_file(${packaging}/changelog.Debian.in ${generated}/changelog.Debian @ONLY)
+configure_file(${packaging}/README.in ${generated}/README @ONLY)
 add_custom_command(OUTPUT ${generated}/changelog.Debian.gz
                    COMMAND ${GZIP} -9n -c ${generated}/changelog.Debian > ${generated}/changelog.Debian.gz
                    DEPENDS ${generated}/changelog.Debian VERBATIM)
@@ -41,7 +115,7 @@ install(FILES ${generated}/man/quorvel.1.gz ${generated}/man/zovez.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${generated}/man/fr/quorvel.1.gz ${generated}/man/fr/zovez.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/fr/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${generated}/copyright ${generated}/changelog.Debian.gz
+install(FILES ${generated}/README ${generated}/copyright ${generated}/changelog.Debian.gz
         DESTINATION ${QUORVEL_DOC_DIR})
 
 set(CPACK_GENERATOR DEB)
@@ -57,6 +131,10 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack dates the package's files by SOURCE_DATE_EPOCH, which it is given
+# as the source's date (the one found above, when configuring).
+configure_file(${packaging}/cpack-options.cmake.in ${generated}/cpack-options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${generated}/cpack-options.cmake)
 # The extended description; CPack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Two small console programs, in French, for computers whose clock keeps

@@ -93,8 +93,8 @@ private:
 
     // the UTF-8 character being read
     uint32_t code_point_ = 0;
-    uint8_t continuations_ = 0;               // still to come
-    uint8_t lowest_ = 0x80, highest_ = 0xBF;  // the next continuation's range
+    uint8_t continuations_ = 0;         // still to come
+    uint8_t lowest_ = 0, highest_ = 0;  // the next continuation's range, set by the first byte
 
     // keys decoded and not yet taken, oldest first
     static constexpr int QUEUE_SIZE = 16;

@@ -19,9 +19,21 @@ namespace {
 // The display memory and the BIOS cursor.
 pcscreen::TextScreen& memory = term.display;
 
+// The state's start where it is not zero (the state is all zero in the
+// program's file: posix_terminal.h); the terminal's own fields are found
+// in start() itself.
+void set_start_values() {
+    term.in_fd = -1;
+    term.shape = START_SHAPE;
+    term.at_row = term.at_column = -1;
+    term.pen = -1;
+    term.second_code = -1;
+}
+
 }  // namespace
 
 void start() {
+    set_start_values();
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, ignored
     bool tty0 = isatty(0), tty1 = isatty(1);
     // The screen is standard output's terminal; with standard output

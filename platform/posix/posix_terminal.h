@@ -78,26 +78,30 @@ private:
 // The terminal's settings now: as they were, quiet, or reading keys.
 enum : sig_atomic_t { AS_SAVED, QUIET, READING_KEYS };
 
+// Every field starts at zero, so that the state takes no room in the
+// program (it is in .bss, not in .data); the few whose start is another
+// value get it first thing in start() (posix_start.cpp), where the values
+// are named.
 struct Terminal {
     // ---- the terminal (posix_tty.cpp), found at start ----
     bool screen = false;  // a terminal is the screen: standard output's, or standard input's
-    int term_fd = 1;      // where the screen's bytes go (1 when standard output is the screen)
+    int term_fd = 0;      // where the screen's bytes go (1 when standard output is the screen)
     int term_rows = 0, term_columns = 0;
-    int in_fd = -1;   // the terminal's input side: keys and replies (-1: none)
+    int in_fd = 0;    // the terminal's input side: keys and replies (-1: none)
     termios saved{};  // the terminal's settings at start
     bool have_saved = false;
     bool newline_returns = false;  // the terminal's output turns LF into CR LF
     volatile sig_atomic_t tty_mode = AS_SAVED;
 
     // ---- the PC's screen (posix_display.cpp): display memory, BIOS cursor ----
-    pcscreen::TextScreen display;
-    uint16_t shape = START_SHAPE;
-    uint8_t mode = 3;
+    pcscreen::TextScreen display{.rows = 0, .columns = 0};  // its size is found at start
+    uint16_t shape = 0;
+    uint8_t mode = 0;
 
     // ---- the drawing (posix_draw.cpp): what the terminal is known to show ----
     Cell shown[pcscreen::MAX_ROWS * pcscreen::MAX_COLUMNS] = {};
-    int at_row = -1, at_column = -1;  // its cursor (-1: not known)
-    int pen = -1;                     // attribute of its pen (-1: not known)
+    int at_row = 0, at_column = 0;  // its cursor (-1: not known)
+    int pen = 0;                    // attribute of its pen (-1: not known)
     bool cursor_hidden = false;
     int cursor_style = 0;  // the DECSCUSR style last sent; 0: the terminal's own
     bool autowrap_off = false;
@@ -124,8 +128,8 @@ struct Terminal {
     // ---- keyboard (posix_keyboard.cpp) ----
     ByteQueue keys;  // bytes read from the terminal before they were asked for
     KeyDecoder decoder;
-    timespec last_fed{};   // when the decoder took its last byte
-    int second_code = -1;  // the scan code that wait_key answers next (-1: none)
+    timespec last_fed{};  // when the decoder took its last byte
+    int second_code = 0;  // the scan code that wait_key answers next (-1: none)
 
     // ---- console handles (posix_console.cpp) ----
     uint16_t break_check = 0;
@@ -138,7 +142,8 @@ struct Terminal {
     uint16_t line_length = 0, line_pos = 0;
 };
 
-// Constant-initialised: nothing of it is built or cleared at start.
+// Constant-initialised to zero: nothing of it is built or cleared at start,
+// and the program's file holds none of it.
 extern constinit Terminal term;
 
 // ---- posix_tty.cpp ---------------------------------------------------------
