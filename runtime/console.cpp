@@ -187,6 +187,7 @@ void draw_function_key_line() {
             line[at + 1] = static_cast<uint8_t>('0' + key % 10);
         }
     }
+    // cppcheck-suppress uninitvar ; every one of the con.columns cells is set above
     plat::put_cells(static_cast<uint8_t>(con.rows - 1), 0, line, con.columns, con.attr);
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds, and runs the whole system on
-# a sandbox drive C: under build/: zovez asks which year it is, writes it to
-# C:\QUORVEL\ZOVEZ.TXT and runs quorvel, which corrects the year of the date.
+# The main job: installs what is missing of the packages it needs (the set
+# "programs" of scripts/setup.sh, no test packages), builds, and runs the
+# whole system on a sandbox drive C: under build/: zovez asks which year it
+# is, writes it to C:\QUORVEL\ZOVEZ.TXT and runs quorvel, which corrects the
+# year of the date.
 # The clock is a virtual one inside a user namespace, so the machine's real
 # clock is never touched.
 #
@@ -10,11 +12,13 @@
 # from a file) this year is typed for you.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh programs
 # Only what this job runs, quietly: the log is shown when the build fails.
+# Without the tests (QUORVEL_TESTS off), whose packages this job does not
+# install; scripts/build.sh turns them on again.
 mkdir -p build
 log=build/main-build.log
-if ! { cmake -S . -B build && cmake --build build -j"$(nproc)" --target zovez quorvel vclock; } >"$log" 2>&1; then
+if ! { cmake -S . -B build -DQUORVEL_TESTS=OFF && cmake --build build -j"$(nproc)" --target zovez quorvel vclock; } >"$log" 2>&1; then
   cat "$log"
   echo "the build failed (log: $log)" >&2
   exit 1
