@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Static checks: the format (clang-format, check mode; with clang-format 14
-# only, see .clang-format), clang-tidy on every file of build/'s compile
-# database (configure and build first: scripts/build.sh), and cppcheck.
-# Exits 1 on any finding. Clean with Debian 12's tools (clang 14, cppcheck
+# Static checks: the format (clang-format, check mode), clang-tidy on every
+# file of build/'s compile database (configure and build first:
+# scripts/build.sh), and cppcheck. Exits 1 on any finding. Clean with Debian 12's tools (clang 14, cppcheck
 # 2.10) and Debian 13's (clang 19, cppcheck 2.17).
 #
 #   scripts/lint.sh [BUILD_DIR]        (default build)
@@ -17,13 +16,8 @@ status=0
 
 mapfile -t files < <(bash scripts/format.sh --list)
 
-format_version=$(clang-format --version | sed -nE 's/.*version ([0-9]+).*/\1/p')
-if [ "$format_version" = 14 ]; then
-  echo "lint: clang-format (${#files[@]} files)"
-  clang-format --dry-run -Werror "${files[@]}" || status=1
-else
-  echo "lint: clang-format $format_version: not checked (the format is that of clang-format 14, see .clang-format)"
-fi
+echo "lint: clang-format (${#files[@]} files)"
+clang-format --dry-run -Werror "${files[@]}" || status=1
 
 echo "lint: clang-tidy"
 if [ ! -f "$build/compile_commands.json" ]; then

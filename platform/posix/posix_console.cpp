@@ -76,7 +76,7 @@ constexpr uint16_t CONSOLE_INFO = 0x80D3;
 constexpr uint16_t FILE_INFO = 0x0002;  // a file on drive C:
 
 uint16_t host_device_info(int fd, uint16_t* info) {
-    struct stat st {};
+    struct stat st = {};
     if (fstat(fd, &st) != 0) return plat::ERR_INVALID_HANDLE;
     if (!S_ISCHR(st.st_mode)) {
         *info = FILE_INFO;

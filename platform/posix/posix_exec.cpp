@@ -146,7 +146,7 @@ uint16_t run(const std::string& path, const std::vector<std::string>& argv) {
 // One query for a name that is not there: stat, and the access check only
 // for a regular file.
 bool executable_file(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 

@@ -195,7 +195,7 @@ struct HostName {
     std::string path;
     bool exists = false;
     bool known = false;  // `st` holds what stat says of an existing file
-    struct stat st {};
+    struct stat st = {};
 };
 uint16_t host_name(const char* name, bool create, HostName* out) {
     std::string n = name;

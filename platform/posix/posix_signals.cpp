@@ -19,7 +19,7 @@ const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT};
 
 // The signal again, with its default action and unblocked.
 void raise_by_default(int sig) {
-    struct sigaction dfl {};
+    struct sigaction dfl = {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(sig, &dfl, nullptr);
@@ -128,7 +128,7 @@ void on_divide_error(int, siginfo_t* info, void*) {
 // One call sets the handler; a signal that the program was started with
 // ignored (nohup, a job started in the background) is put back to ignored.
 void install_action(int sig, const struct sigaction& sa) {
-    struct sigaction before {};
+    struct sigaction before = {};
     sigaction(sig, &sa, &before);
     if (before.sa_handler == SIG_IGN && !(before.sa_flags & SA_SIGINFO))
         sigaction(sig, &before, nullptr);
@@ -136,7 +136,7 @@ void install_action(int sig, const struct sigaction& sa) {
 
 // A handler that runs with the end signals and Ctrl-Z held back.
 void install(int sig, void (*handler)(int), int flags) {
-    struct sigaction sa {};
+    struct sigaction sa = {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
@@ -151,14 +151,14 @@ void install_handlers() {
     for (int i = 1; i < 4; ++i) install(END_SIGNALS[i], on_end_signal, 0);
     for (int s : CRASH_SIGNALS) install(s, on_crash_signal, SA_RESETHAND | SA_NODEFER);
     install(SIGTSTP, on_stop_signal, 0);
-    struct sigaction sa {};
+    struct sigaction sa = {};
     sigemptyset(&sa.sa_mask);
     for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
     sigaddset(&sa.sa_mask, SIGTSTP);
     sa.sa_sigaction = on_interrupt;
     sa.sa_flags = SA_SIGINFO;
     install_action(SIGINT, sa);
-    struct sigaction fpe {};
+    struct sigaction fpe = {};
     sigemptyset(&fpe.sa_mask);
     fpe.sa_sigaction = on_divide_error;
     fpe.sa_flags = SA_SIGINFO | SA_NODEFER;  // the report runs inside it and never returns

@@ -95,6 +95,7 @@ void write_message(int fd, const char* cp437) {
             buffer[n++] = *p;
         }
     }
+    // cppcheck-suppress uninitvar ; the first n bytes of buffer are set above
     write_all(fd, buffer, n);
 }
 
