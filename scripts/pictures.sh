@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The pictures of the README: the real screens of the DOS programs in
-# DOSBox, saved cell by cell (tests/dos/helpers/scrdump.cpp) and rendered
-# to PNG with an 8x16 VGA font (scripts/screen-png.py), or saved by
-# tests/dos/helpers/typeshot.cpp while keys are typed:
+# DOSBox, saved cell by cell (tests/dos/helpers/scrdump.cpp, or
+# tests/dos/helpers/typeshot.cpp while keys are typed) as NAME.bin and
+# rendered from it to NAME.png with an 8x16 VGA font (scripts/screen-png.py).
+# Both are kept: the dump is the screen the picture shows, which
+# tests/dos/pictures-test.sh compares with the screen a build shows now.
 #   quorvel.png  the date correction program after a run
 #   zovez.png    the year entry program's question while the year is typed
 #                ("202" typed, the cursor after it)
@@ -58,6 +60,7 @@ wait "${pids[@]}"
 mkdir -p "$out"
 for name in quorvel zovez redo error install; do
   [ -f "$work/$name/d/SCREEN.BIN" ] || { echo "no screen saved for $name" >&2; exit 1; }
-  python3 "$top/scripts/screen-png.py" "$work/$name/d/SCREEN.BIN" "$out/$name.png" "$font"
+  cp "$work/$name/d/SCREEN.BIN" "$out/$name.bin"
+  python3 "$top/scripts/screen-png.py" "$out/$name.bin" "$out/$name.png" "$font"
 done
 echo "pictures in $out"
