@@ -36,6 +36,9 @@ enum : uint16_t {
     ERR_NOT_ENOUGH_MEMORY = 8,
     ERR_INVALID_BLOCK = 9,
     ERR_INVALID_DRIVE = 15,
+    ERR_CURRENT_DIRECTORY = 16,  // a removal of the current directory of a drive
+    ERR_NOT_SAME_DEVICE = 17,    // a rename from one drive to another
+    ERR_NO_MORE_FILES = 18,      // a search found nothing (more)
     // critical errors: 19 + INT 24h error code
     ERR_WRITE_PROTECT = 19,
     ERR_UNKNOWN_UNIT = 20,
@@ -194,6 +197,100 @@ uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done
 uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done);
 // AH=59h: extended error code of the last failed service (DOS 3 and later).
 uint16_t extended_error();
+
+// ---- folders, names and attributes ----------------------------------------
+// Full or relative names, without wildcards but in the search (Linux and
+// the simulated PC take a '*' or '?' elsewhere as a character of the
+// name). Each service that touches a disk answers 0, a DOS error code, or a
+// critical error met there. The codes named are those of Linux and the
+// simulated PC, and of DOS as far as DOSBox shows it (its test tries
+// each service once); a DOS may differ where its versions do.
+
+// AH=0Eh: make `drive` (0 = A:) the current drive. DOS answers nothing but
+// the number of drives there may be, whatever the drive: the service asks
+// AH=19h afterwards and answers ERR_INVALID_DRIVE when the current drive is
+// not the one asked for (it stays as it was).
+uint16_t set_current_drive(uint8_t drive);
+// AH=39h: make a directory. ERR_PATH_NOT_FOUND when the directory it goes
+// in is missing, ERR_ACCESS_DENIED when a file or directory of that name is
+// there or the directory cannot take another entry.
+uint16_t make_directory(const char* name);
+// AH=3Ah: remove an empty directory. ERR_PATH_NOT_FOUND when there is no
+// directory of that name, ERR_ACCESS_DENIED when it is not empty or is the
+// root, ERR_CURRENT_DIRECTORY when it is the current directory of its drive.
+uint16_t remove_directory(const char* name);
+// AH=3Bh: make a directory the current directory of its drive (of the
+// current drive when the name has none; the current drive stays).
+// ERR_PATH_NOT_FOUND when there is no such directory.
+uint16_t change_directory(const char* name);
+// AH=41h: delete a file. ERR_FILE_NOT_FOUND / ERR_PATH_NOT_FOUND when the
+// file / its directory is missing; ERR_ACCESS_DENIED for a read-only file
+// or a directory.
+uint16_t delete_file(const char* name);
+// AH=56h: rename a file, or move it to another directory of the same
+// drive. ERR_NOT_SAME_DEVICE when the drives differ; ERR_ACCESS_DENIED when
+// the new name is taken (by a file or a directory: nothing is replaced, as
+// DOS never replaces), and on Linux and the simulated PC when the old name
+// is a directory (what DOS then does depends on its version). A read-only
+// file may be renamed.
+uint16_t rename_file(const char* old_name, const char* new_name);
+
+enum : uint8_t {
+    ATTR_READ_ONLY = 0x01,
+    ATTR_HIDDEN = 0x02,
+    ATTR_SYSTEM = 0x04,
+    ATTR_VOLUME = 0x08,
+    ATTR_DIRECTORY = 0x10,
+    ATTR_ARCHIVE = 0x20,
+};
+// AX=4300h: the attributes of a file or directory. On Linux a file is
+// read-only when nobody may write it (no write bit at all), every file
+// counts as changed since its last backup (archive) and nothing is hidden
+// or system; a directory is ATTR_DIRECTORY.
+uint16_t get_attributes(const char* name, uint8_t* attributes);
+// AX=4301h: set the read-only, hidden, system and archive bits of a file.
+// ERR_ACCESS_DENIED for the volume or directory bit, and on Linux and the
+// simulated PC for a directory. On Linux only read-only is kept: setting it
+// takes every write bit away, clearing it gives back the write bits a new
+// file gets (those the umask allows, the owner's at least); the other bits
+// are accepted and not kept.
+uint16_t set_attributes(const char* name, uint8_t attributes);
+
+// The disk transfer area of DOS's search services (43 bytes): find_first
+// fills it, find_next continues from it, so a search needs it kept as the
+// last call left it (the name found included).
+struct FindResult {
+    uint8_t search[21];   // what find_next continues from
+    uint8_t attributes;   // of the entry found
+    uint16_t time, date;  // of its last change, packed as DOS packs them
+    uint32_t size;
+    char name[13];  // "NAME.EXT" (no dot without an extension), ASCIIZ
+} __attribute__((packed));
+static_assert(sizeof(FindResult) == 43, "the disk transfer area of a search");
+// AH=4Eh: the first entry that `pattern` names, a name whose last part may
+// hold wildcards as DOS takes them (up to 8 characters, a dot, up to 3;
+// '?' stands for any character or none at the end, '*' fills the rest of
+// its part with '?'). Files are found whatever their read-only and archive
+// bits; hidden and system files and directories ("." and ".." included,
+// below the root) only when `attributes` holds those bits. Answers
+// ERR_NO_MORE_FILES when nothing matches, ERR_PATH_NOT_FOUND when the
+// directory is missing. Linux lists only the host names that are DOS names
+// (8.3, in any case: found in capitals), each once, in the order of their
+// DOS names; DOS in the order of its directory, the simulated PC in
+// that of the names. On DOS the service points the disk transfer area at
+// the result (AH=1Ah) for the call and back at the PSP's (offset 80h)
+// after.
+uint16_t find_first(const char* pattern, uint8_t attributes, FindResult* result);
+// AH=4Fh: the next entry of the search; ERR_NO_MORE_FILES at the end.
+uint16_t find_next(FindResult* result);
+
+// The full name of the program's own file ("C:\QUORVEL\INSTALL.EXE"),
+// or "" when the platform cannot tell. DOS 3 and later put it after the
+// environment block (after its empty string, a word of 1, then the name);
+// DOS 2 keeps none. On Linux it is the host file of the running program as
+// a name on the drive whose folder holds it (the deepest such folder, host
+// names kept as they are), "" when no drive's folder does.
+const char* program_file();
 
 // ---- the console handles ---------------------------------------------------
 // Not called by the run-time: the contract between a platform's file

@@ -2,17 +2,21 @@
 //
 // Drive X: is the folder that the environment variable DOSDRIVE_X names
 // (DOSDRIVE_C=/srv/dos/c); C: is / when DOSDRIVE_C is not set, and other
-// letters without a variable do not exist. The current drive is C:; its
-// current directory is the working directory of the process, relative to
-// C:'s folder, with the host's own names. A DOS name is found on the host
-// component by component, each matched without regard to case (an exact
-// match first); files that do not exist yet are created in lower case.
+// letters without a variable do not exist. The current drive is C: until
+// set_current_drive makes another one current. C:'s current directory is
+// the working directory of the process, relative to C:'s folder, with the
+// host's own names; the other drives' are kept here, from their roots on.
+// A DOS name is found on the host component by component, each matched
+// without regard to case (an exact match first); files and directories
+// that do not exist yet are made in lower case.
 //
 // Handles are the host's file descriptors, moved to 5 or above so that they
 // never meet the DOS handles 0 to 4, which go to the console.
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
 
@@ -33,6 +38,11 @@ namespace {
 constexpr int FIRST_FILE_HANDLE = 5;
 
 uint16_t last_error = 0;
+
+// The current drive, and the current directories of the drives other than
+// C: ("" the root, else the host's names with '\' between).
+char current_letter = 'C';
+std::string other_directories[26];
 
 // The files this platform opened, by handle, with the access each was
 // opened for.
@@ -65,7 +75,11 @@ DosError dos_error(int e, Where where) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case EEXIST:
+    case ENOTEMPTY:
         return {ERR_ACCESS_DENIED, ERR_ACCESS_DENIED};
+    case EXDEV:
+        return {ERR_NOT_SAME_DEVICE, ERR_NOT_SAME_DEVICE};
     case ETXTBSY:
     case EBUSY:
         return {ERR_ACCESS_DENIED, ERR_SHARING_VIOLATION};
@@ -130,7 +144,9 @@ std::optional<std::string> drive_folder(char letter) {
     return std::string(resolved);
 }
 
-char letter_of(uint8_t drive) { return drive == 0 ? 'C' : static_cast<char>('A' + drive - 1); }
+char letter_of(uint8_t drive) {
+    return drive == 0 ? current_letter : static_cast<char>('A' + drive - 1);
+}
 
 // The working directory relative to C:'s folder, with '\' between the
 // names; none when it lies outside.
@@ -152,6 +168,13 @@ std::optional<std::string> c_directory(const std::string& folder) {
     for (char& c : inside)
         if (c == '/') c = '\\';
     return inside;
+}
+
+// The current directory of a drive whose folder is `folder`.
+std::optional<std::string> directory_of(char letter, const std::string& folder) {
+    if (letter == 'C') return c_directory(folder);
+    if (letter < 'A' || letter > 'Z') return std::nullopt;
+    return other_directories[letter - 'A'];
 }
 
 // The entry of a host folder that a DOS component names: the exact name
@@ -188,6 +211,67 @@ std::optional<std::string> match(const std::string& folder, const std::string& c
     return found;
 }
 
+// A DOS name split: its drive, the drive's folder, and the names from the
+// drive's root on (none for the root itself).
+struct DosPath {
+    char letter;
+    std::string folder;
+    std::vector<std::string> components;
+};
+uint16_t split(const char* name, DosPath* out) {
+    std::string n = name;
+    out->letter = current_letter;
+    if (n.size() >= 2 && n[1] == ':') {
+        out->letter = upper(n[0]);
+        n.erase(0, 2);
+    }
+    std::optional<std::string> folder = drive_folder(out->letter);
+    if (!folder) return fail(ERR_PATH_NOT_FOUND);
+    out->folder = *folder;
+    if (n.empty() || (n[0] != '\\' && n[0] != '/')) {
+        std::optional<std::string> dir = directory_of(out->letter, *folder);
+        if (!dir) return fail(ERR_PATH_NOT_FOUND);
+        n = "\\" + *dir + (dir->empty() ? "" : "\\") + n;
+    }
+    out->components.clear();
+    if (n.size() == 1) return ERR_NONE;
+    std::string part;
+    for (size_t i = 1; i <= n.size(); ++i) {
+        if (i == n.size() || n[i] == '\\' || n[i] == '/') {
+            out->components.push_back(part);
+            part.clear();
+        } else {
+            part += n[i];
+        }
+    }
+    return ERR_NONE;
+}
+
+// "/" for the host's root, which the paths here hold as "".
+std::string or_root(const std::string& path) { return path.empty() ? "/" : path; }
+
+// The host path of the directory that the first `count` components name
+// ("" for the host's root), and the host names found on the way when
+// `found` is given.
+uint16_t walk(const DosPath& dos, size_t count, std::string* path,
+              std::vector<std::string>* found = nullptr) {
+    *path = dos.folder == "/" ? "" : dos.folder;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& c = dos.components[i];
+        // Never a way out of the drive's folder.
+        if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
+        struct stat st;
+        bool known = false;
+        std::optional<std::string> entry = match(or_root(*path), c, &st, &known);
+        if (!entry || (!known && stat((*path + "/" + *entry).c_str(), &st) != 0) ||
+            !S_ISDIR(st.st_mode))
+            return fail(ERR_PATH_NOT_FOUND);
+        *path += "/" + *entry;
+        if (found) found->push_back(*entry);
+    }
+    return ERR_NONE;
+}
+
 // A DOS name on the host: the folder path of its directory and the host
 // name of the file (the lower-case DOS name when `create` and it is
 // missing). Answers 0 or a DOS error code.
@@ -198,60 +282,37 @@ struct HostName {
     struct stat st = {};
 };
 uint16_t host_name(const char* name, bool create, HostName* out) {
-    std::string n = name;
-    char letter = 'C';
-    if (n.size() >= 2 && n[1] == ':') {
-        letter = upper(n[0]);
-        n.erase(0, 2);
-    }
-    std::optional<std::string> folder = drive_folder(letter);
-    if (!folder) return fail(ERR_PATH_NOT_FOUND);
-    if (n.empty() || (n[0] != '\\' && n[0] != '/')) {
-        std::optional<std::string> dir = letter == 'C' ? c_directory(*folder) : std::string();
-        if (!dir) return fail(ERR_PATH_NOT_FOUND);
-        n = "\\" + *dir + (dir->empty() ? "" : "\\") + n;
-    }
-    std::vector<std::string> components;
-    std::string part;
-    for (size_t i = 1; i <= n.size(); ++i) {
-        if (i == n.size() || n[i] == '\\' || n[i] == '/') {
-            components.push_back(part);
-            part.clear();
-        } else {
-            part += n[i];
-        }
-    }
-    std::string path = *folder == "/" ? "" : *folder;
-    for (size_t i = 0; i < components.size(); ++i) {
-        const std::string& c = components[i];
-        bool last = i + 1 == components.size();
-        // Never a way out of the drive's folder.
-        if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
-        struct stat st;
-        bool known = false;
-        std::optional<std::string> entry = match(path.empty() ? "/" : path, c, &st, &known);
-        if (!last) {
-            if (!entry || (!known && stat((path + "/" + *entry).c_str(), &st) != 0) ||
-                !S_ISDIR(st.st_mode))
-                return fail(ERR_PATH_NOT_FOUND);
-            path += "/" + *entry;
-            continue;
-        }
-        out->exists = entry.has_value();
-        out->known = known;
-        out->st = st;
-        if (entry) {
-            path += "/" + *entry;
-        } else if (create) {
-            std::string lowered = c;
-            for (char& ch : lowered) ch = lower(ch);
-            path += "/" + lowered;
-        } else {
-            return fail(ERR_FILE_NOT_FOUND);
-        }
+    DosPath dos;
+    if (uint16_t error = split(name, &dos)) return error;
+    if (dos.components.empty()) return fail(ERR_PATH_NOT_FOUND);
+    std::string path;
+    if (uint16_t error = walk(dos, dos.components.size() - 1, &path)) return error;
+    const std::string& c = dos.components.back();
+    if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
+    struct stat st;
+    bool known = false;
+    std::optional<std::string> entry = match(or_root(path), c, &st, &known);
+    out->exists = entry.has_value();
+    out->known = known;
+    out->st = st;
+    if (entry) {
+        path += "/" + *entry;
+    } else if (create) {
+        std::string lowered = c;
+        for (char& ch : lowered) ch = lower(ch);
+        path += "/" + lowered;
+    } else {
+        return fail(ERR_FILE_NOT_FOUND);
     }
     out->path = path;
     return ERR_NONE;
+}
+
+// What stat says of an existing file that host_name found.
+bool stat_of(HostName& host) {
+    if (host.known) return true;
+    host.known = stat(host.path.c_str(), &host.st) == 0;
+    return host.known;
 }
 
 // The read-only attribute: a file that nobody may write. The host would let
@@ -277,6 +338,114 @@ const uint8_t* access_of(uint16_t handle) {
     return open_files[handle].open ? &open_files[handle].access : nullptr;
 }
 
+// The drive letter a name goes to.
+char letter_in(const char* name) {
+    return name[0] && name[1] == ':' ? upper(name[0]) : current_letter;
+}
+
+// The host path of a drive's current directory.
+std::optional<std::string> current_host_directory(char letter) {
+    if (letter == 'C') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return std::nullopt;
+        return std::string(cwd);
+    }
+    std::optional<std::string> folder = drive_folder(letter);
+    if (!folder || letter < 'A' || letter > 'Z') return std::nullopt;
+    std::string dir = other_directories[letter - 'A'];
+    for (char& c : dir)
+        if (c == '\\') c = '/';
+    return *folder + (dir.empty() ? "" : "/" + dir);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The directories searches went through: a search keeps the number of its
+// directory, and whether that is the root of its drive (which has no "."
+// and "..").
+struct Searched {
+    std::string path;
+    bool root;
+};
+std::vector<Searched> searched;
+
+// A time packed as DOS packs the time and the date of a directory entry,
+// kept within the years DOS can hold (1980 to 2107).
+void dos_time(time_t t, uint16_t* time, uint16_t* date) {
+    struct tm tm = {};
+    if (!localtime_r(&t, &tm) || tm.tm_year < 80) {
+        *time = 0;
+        *date = 1 << 5 | 1;
+        return;
+    }
+    if (tm.tm_year > 207) {
+        *time = 23 << 11 | 59 << 5 | 29;
+        *date = 127 << 9 | 12 << 5 | 31;
+        return;
+    }
+    *time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+    *date = static_cast<uint16_t>((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+}
+
+// The entries of a host directory that DOS can name, each DOS name once:
+// of the host names it stands for, the one in capitals, else the first in
+// byte order, as the name lookup picks it. Files, and folders as
+// ATTR_DIRECTORY; whatever else the host keeps there is left out.
+std::vector<dosname::Candidate> entries_of(const Searched& dir) {
+    struct Named {
+        dosname::Candidate c;
+        bool capitals;
+        std::string host;
+    };
+    std::vector<Named> named;
+    if (!dir.root)
+        for (const char* dots : {".", ".."}) {
+            Named n{};
+            dosname::entry_of(dots, &n.c.entry);
+            n.c.attributes = ATTR_DIRECTORY;
+            dos_time(0, &n.c.time, &n.c.date);
+            named.push_back(n);
+        }
+    if (DIR* d = opendir(or_root(dir.path).c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string host = e->d_name;
+            Named n{};
+            if (host == "." || host == ".." || !dosname::entry_of(host, &n.c.entry)) continue;
+            struct stat st;
+            if (stat((dir.path + "/" + host).c_str(), &st) != 0) continue;
+            if (S_ISDIR(st.st_mode)) {
+                n.c.attributes = ATTR_DIRECTORY;
+            } else if (S_ISREG(st.st_mode)) {
+                n.c.attributes = ATTR_ARCHIVE | (read_only(st) ? ATTR_READ_ONLY : 0);
+                n.c.size =
+                    st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+            } else {
+                continue;
+            }
+            dos_time(st.st_mtime, &n.c.time, &n.c.date);
+            n.capitals = host == dosname::name_of(n.c.entry);
+            n.host = host;
+            named.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+        if (!(a.c.entry == b.c.entry)) return a.c.entry < b.c.entry;
+        if (a.capitals != b.capitals) return a.capitals;
+        return a.host < b.host;
+    });
+    std::vector<dosname::Candidate> out;
+    for (const Named& n : named)
+        if (out.empty() || !(out.back().entry == n.c.entry)) out.push_back(n.c);
+    return out;
+}
+
+uint16_t answer(uint16_t error) { return error ? fail(error) : uint16_t{ERR_NONE}; }
+
 }  // namespace
 
 }  // namespace plat
@@ -294,13 +463,13 @@ uint16_t host_file(const char* dos_name, std::string* host_path) {
 
 namespace plat {
 
-uint8_t current_drive() { return 'C' - 'A'; }
+uint8_t current_drive() { return static_cast<uint8_t>(current_letter - 'A'); }
 
 uint16_t current_directory(uint8_t drive, char* buffer64) {
     char letter = letter_of(drive);
     std::optional<std::string> folder = drive_folder(letter);
     if (!folder) return fail(ERR_INVALID_DRIVE);
-    std::optional<std::string> dir = letter == 'C' ? c_directory(*folder) : std::string();
+    std::optional<std::string> dir = directory_of(letter, *folder);
     // The run-time's buffer holds 256 bytes (DOS fills at most 64).
     if (!dir || dir->size() > 255) return fail(ERR_PATH_NOT_FOUND);
     std::memcpy(buffer64, dir->c_str(), dir->size() + 1);
@@ -419,5 +588,158 @@ uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_
 }
 
 uint16_t extended_error() { return last_error; }
+
+uint16_t set_current_drive(uint8_t drive) {
+    char letter = static_cast<char>('A' + drive);
+    if (drive > 25 || !drive_folder(letter)) return fail(ERR_INVALID_DRIVE);
+    current_letter = letter;
+    return ERR_NONE;
+}
+
+uint16_t make_directory(const char* name) {
+    HostName host;
+    if (uint16_t e = host_name(name, true, &host)) return e;
+    if (host.exists) return fail(ERR_ACCESS_DENIED);
+    if (mkdir(host.path.c_str(), 0777) != 0) return fail_errno(Where::Directory);
+    return ERR_NONE;
+}
+
+uint16_t remove_directory(const char* name) {
+    DosPath dos;
+    if (uint16_t e = split(name, &dos)) return e;
+    if (dos.components.empty()) return fail(ERR_ACCESS_DENIED);  // the root
+    HostName host;
+    if (host_name(name, false, &host) != 0 || !stat_of(host) || !S_ISDIR(host.st.st_mode))
+        return fail(ERR_PATH_NOT_FOUND);
+    std::optional<std::string> current = current_host_directory(dos.letter);
+    if (current && same_file(host.path, *current)) return fail(ERR_CURRENT_DIRECTORY);
+    if (rmdir(host.path.c_str()) != 0) return fail_errno(Where::Directory);
+    return ERR_NONE;
+}
+
+uint16_t change_directory(const char* name) {
+    DosPath dos;
+    if (uint16_t e = split(name, &dos)) return e;
+    std::string path;
+    std::vector<std::string> found;
+    if (uint16_t e = walk(dos, dos.components.size(), &path, &found)) return e;
+    if (dos.letter == 'C') {
+        if (chdir(or_root(path).c_str()) != 0) return fail_errno(Where::Directory);
+        return ERR_NONE;
+    }
+    std::string& dir = other_directories[dos.letter - 'A'];
+    dir.clear();
+    for (const std::string& f : found) dir += (dir.empty() ? "" : "\\") + f;
+    return ERR_NONE;
+}
+
+uint16_t delete_file(const char* name) {
+    HostName host;
+    if (uint16_t e = host_name(name, false, &host)) return e;
+    if (!stat_of(host)) return fail_errno(Where::File);
+    if (S_ISDIR(host.st.st_mode) || read_only(host.st)) return fail(ERR_ACCESS_DENIED);
+    if (unlink(host.path.c_str()) != 0) return fail_errno(Where::File);
+    return ERR_NONE;
+}
+
+uint16_t rename_file(const char* old_name, const char* new_name) {
+    if (letter_in(old_name) != letter_in(new_name)) return fail(ERR_NOT_SAME_DEVICE);
+    HostName from, to;
+    if (uint16_t e = host_name(old_name, false, &from)) return e;
+    if (uint16_t e = host_name(new_name, true, &to)) return e;
+    if (!stat_of(from)) return fail_errno(Where::File);
+    if (S_ISDIR(from.st.st_mode) || to.exists) return fail(ERR_ACCESS_DENIED);
+    // Never onto a file that the name lookup could not see.
+    if (renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE) == 0)
+        return ERR_NONE;
+    if (errno != EINVAL && errno != ENOSYS) return fail_errno(Where::File);
+    // A file system that cannot promise that: the lookup has to do.
+    if (rename(from.path.c_str(), to.path.c_str()) != 0) return fail_errno(Where::File);
+    return ERR_NONE;
+}
+
+uint16_t get_attributes(const char* name, uint8_t* attributes) {
+    HostName host;
+    if (uint16_t e = host_name(name, false, &host)) return e;
+    if (!stat_of(host)) return fail_errno(Where::File);
+    if (S_ISDIR(host.st.st_mode))
+        *attributes = ATTR_DIRECTORY;
+    else
+        *attributes = ATTR_ARCHIVE | (read_only(host.st) ? ATTR_READ_ONLY : 0);
+    return ERR_NONE;
+}
+
+uint16_t set_attributes(const char* name, uint8_t attributes) {
+    constexpr uint8_t settable = ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
+    if (attributes & ~settable) return fail(ERR_ACCESS_DENIED);
+    HostName host;
+    if (uint16_t e = host_name(name, false, &host)) return e;
+    if (!stat_of(host)) return fail_errno(Where::File);
+    if (S_ISDIR(host.st.st_mode)) return fail(ERR_ACCESS_DENIED);
+    mode_t mode = host.st.st_mode & 07777;
+    if (attributes & ATTR_READ_ONLY) {
+        mode &= ~0222;
+    } else if (read_only(host.st)) {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode |= 0200 | (0222 & ~mask);
+    }
+    if (mode != (host.st.st_mode & 07777) && chmod(host.path.c_str(), mode) != 0)
+        return fail_errno(Where::File);
+    return ERR_NONE;
+}
+
+uint16_t find_first(const char* pattern, uint8_t attributes, FindResult* result) {
+    DosPath dos;
+    if (uint16_t e = split(pattern, &dos)) return e;
+    size_t folders = dos.components.empty() ? 0 : dos.components.size() - 1;
+    Searched dir;
+    if (uint16_t e = walk(dos, folders, &dir.path)) return e;
+    dir.root = folders == 0;
+    size_t number = 0;
+    while (number < searched.size() && searched[number].path != dir.path) ++number;
+    if (number == searched.size()) searched.push_back(dir);
+    std::string last = dos.components.empty() ? "" : dos.components.back();
+    dosname::Search s{dosname::pattern_of(last), attributes, static_cast<uint16_t>(number), true};
+    return answer(dosname::step(entries_of(dir), s, nullptr, result));
+}
+
+uint16_t find_next(FindResult* result) {
+    dosname::Search s;
+    dosname::Entry after;
+    if (!dosname::resume(*result, &s, &after) || s.directory >= searched.size())
+        return fail(ERR_NO_MORE_FILES);
+    return answer(dosname::step(entries_of(searched[s.directory]), s, &after, result));
+}
+
+const char* program_file() {
+    static std::string name;
+    name.clear();
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    exe[n] = 0;
+    std::string path = exe;
+    size_t deepest = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::optional<std::string> folder = drive_folder(letter);
+        if (!folder) continue;
+        std::string inside;
+        if (*folder == "/") {
+            inside = path.substr(1);
+        } else if (path.size() > folder->size() && path.compare(0, folder->size(), *folder) == 0 &&
+                   path[folder->size()] == '/') {
+            inside = path.substr(folder->size() + 1);
+        } else {
+            continue;
+        }
+        if (!name.empty() && folder->size() <= deepest) continue;
+        deepest = folder->size();
+        for (char& c : inside)
+            if (c == '/') c = '\\';
+        name = std::string(1, letter) + ":\\" + inside;
+    }
+    return name.c_str();
+}
 
 }  // namespace plat

@@ -120,6 +120,9 @@ struct PC {
     // "shape(2000)", "mode(3)", "page(1)", "equipment(2)", "fp", "exec".
     std::vector<std::string> log;
 
+    // What program_file answers ("" when the platform cannot tell).
+    std::string program_file;
+
     // Environment: NAME=value strings.
     std::vector<std::string> environment;
     std::string environment_block;  // built from `environment` at run

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos_names.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 
@@ -150,6 +151,45 @@ uint16_t check_name(const sim::Place& p, sim::Drive** drive) {
     if ((*drive)->directories.contains(p.path)) return fail(ERR_ACCESS_DENIED);
     return 0;
 }
+
+// What the folder, name and attribute services check first: the drive,
+// its fault, the directory the name lies in.
+uint16_t reach(const sim::Place& p, sim::Drive** drive) {
+    auto it = disk().drives.find(p.drive);
+    if (it == disk().drives.end()) return fail(ERR_PATH_NOT_FOUND);
+    *drive = &it->second;
+    if ((*drive)->fault) return fail((*drive)->fault);
+    if (!(*drive)->directories.contains(sim::parent_of(p.path))) return fail(ERR_PATH_NOT_FOUND);
+    return 0;
+}
+
+std::string last_part(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
+
+// The entries of a directory as a search sees them: its files, its
+// directories, and "." and ".." below the root.
+std::vector<dosname::Candidate> entries_of(const sim::Drive& d, const std::string& folder) {
+    std::vector<dosname::Candidate> out;
+    dosname::Candidate c{};
+    auto add = [&](const std::string& name, uint8_t attributes, size_t size) {
+        if (!dosname::entry_of(name, &c.entry)) return;
+        c.attributes = attributes;
+        c.size = static_cast<uint32_t>(size);
+        out.push_back(c);
+    };
+    if (folder != "\\") {
+        add(".", ATTR_DIRECTORY, 0);
+        add("..", ATTR_DIRECTORY, 0);
+    }
+    for (const std::string& dir : d.directories)
+        if (dir != "\\" && sim::parent_of(dir) == folder) add(last_part(dir), ATTR_DIRECTORY, 0);
+    for (const auto& [path, file] : d.files)
+        if (sim::parent_of(path) == folder)
+            add(last_part(path), static_cast<uint8_t>(file.flags | (file.read_only ? 1 : 0)),
+                file.bytes.size());
+    return out;
+}
+
+uint16_t answer(uint16_t error) { return error ? fail(error) : uint16_t{ERR_NONE}; }
 
 }  // namespace
 
@@ -316,6 +356,157 @@ uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_
 uint16_t extended_error() {
     (void)fault("extended_error()");  // cannot fail
     return disk().last_error;
+}
+
+uint16_t set_current_drive(uint8_t drive) {
+    if (uint16_t e = fault(describe("set_current_drive", std::to_string(drive)))) return fail(e);
+    char letter = static_cast<char>('A' + drive);
+    if (!disk().drives.contains(letter)) return fail(ERR_INVALID_DRIVE);
+    disk().current_drive = letter;
+    return ERR_NONE;
+}
+
+uint16_t make_directory(const char* name) {
+    if (uint16_t e = fault(describe("make_directory", name))) return fail(e);
+    sim::Place p = sim::place_of(disk(), name);
+    sim::Drive* drive = nullptr;
+    if (uint16_t e = reach(p, &drive)) return e;
+    if (drive->directories.contains(p.path) || drive->files.contains(p.path))
+        return fail(ERR_ACCESS_DENIED);
+    if (drive->directory_full) return fail(ERR_ACCESS_DENIED, ERR_CANNOT_MAKE);
+    drive->directories.insert(p.path);
+    return ERR_NONE;
+}
+
+uint16_t remove_directory(const char* name) {
+    if (uint16_t e = fault(describe("remove_directory", name))) return fail(e);
+    sim::Place p = sim::place_of(disk(), name);
+    sim::Drive* drive = nullptr;
+    if (uint16_t e = reach(p, &drive)) return e;
+    if (!drive->directories.contains(p.path)) return fail(ERR_PATH_NOT_FOUND);
+    if (p.path == "\\") return fail(ERR_ACCESS_DENIED);
+    if ("\\" + sim::canonical(drive->current_directory) == p.path)
+        return fail(ERR_CURRENT_DIRECTORY);
+    for (const std::string& dir : drive->directories)
+        if (dir != "\\" && sim::parent_of(dir) == p.path) return fail(ERR_ACCESS_DENIED);
+    for (const auto& entry : drive->files)
+        if (sim::parent_of(entry.first) == p.path) return fail(ERR_ACCESS_DENIED);
+    drive->directories.erase(p.path);
+    return ERR_NONE;
+}
+
+uint16_t change_directory(const char* name) {
+    if (uint16_t e = fault(describe("change_directory", name))) return fail(e);
+    sim::Place p = sim::place_of(disk(), name);
+    sim::Drive* drive = nullptr;
+    if (uint16_t e = reach(p, &drive)) return e;
+    if (!drive->directories.contains(p.path)) return fail(ERR_PATH_NOT_FOUND);
+    drive->current_directory = p.path.substr(1);
+    return ERR_NONE;
+}
+
+uint16_t delete_file(const char* name) {
+    if (uint16_t e = fault(describe("delete_file", name))) return fail(e);
+    sim::Place p = sim::place_of(disk(), name);
+    sim::Drive* drive = nullptr;
+    if (uint16_t e = reach(p, &drive)) return e;
+    if (drive->directories.contains(p.path)) return fail(ERR_ACCESS_DENIED);
+    auto f = drive->files.find(p.path);
+    if (f == drive->files.end()) return fail(ERR_FILE_NOT_FOUND);
+    if (f->second.read_only) return fail(ERR_ACCESS_DENIED);
+    drive->free_bytes += static_cast<long>(f->second.bytes.size());
+    drive->files.erase(f);
+    return ERR_NONE;
+}
+
+uint16_t rename_file(const char* old_name, const char* new_name) {
+    if (uint16_t e = fault(describe("rename_file", std::string(old_name) + "," + new_name)))
+        return fail(e);
+    sim::Place from = sim::place_of(disk(), old_name), to = sim::place_of(disk(), new_name);
+    if (from.drive != to.drive) return fail(ERR_NOT_SAME_DEVICE);
+    sim::Drive* drive = nullptr;
+    if (uint16_t e = reach(from, &drive)) return e;
+    if (uint16_t e = reach(to, &drive)) return e;
+    if (drive->directories.contains(from.path)) return fail(ERR_ACCESS_DENIED);
+    auto f = drive->files.find(from.path);
+    if (f == drive->files.end()) return fail(ERR_FILE_NOT_FOUND);
+    if (drive->directories.contains(to.path) || drive->files.contains(to.path))
+        return fail(ERR_ACCESS_DENIED);
+    drive->files[to.path] = f->second;
+    drive->files.erase(from.path);
+    // A handle open on the file stays on it.
+    for (sim::Handle& h : disk().handles)
+        if (h.open && h.drive == from.drive && h.path == from.path) h.path = to.path;
+    return ERR_NONE;
+}
+
+uint16_t get_attributes(const char* name, uint8_t* attributes) {
+    if (uint16_t e = fault(describe("get_attributes", name))) return fail(e);
+    sim::Place p = sim::place_of(disk(), name);
+    sim::Drive* drive = nullptr;
+    if (uint16_t e = reach(p, &drive)) return e;
+    if (p.path == "\\") return fail(ERR_PATH_NOT_FOUND);
+    if (drive->directories.contains(p.path)) {
+        *attributes = ATTR_DIRECTORY;
+        return ERR_NONE;
+    }
+    auto f = drive->files.find(p.path);
+    if (f == drive->files.end()) return fail(ERR_FILE_NOT_FOUND);
+    *attributes = static_cast<uint8_t>(f->second.flags | (f->second.read_only ? 1 : 0));
+    return ERR_NONE;
+}
+
+uint16_t set_attributes(const char* name, uint8_t attributes) {
+    if (uint16_t e =
+            fault(describe("set_attributes", std::string(name) + "," + std::to_string(attributes))))
+        return fail(e);
+    sim::Place p = sim::place_of(disk(), name);
+    sim::Drive* drive = nullptr;
+    if (uint16_t e = reach(p, &drive)) return e;
+    if (drive->directories.contains(p.path)) return fail(ERR_ACCESS_DENIED);
+    auto f = drive->files.find(p.path);
+    if (f == drive->files.end()) return fail(ERR_FILE_NOT_FOUND);
+    constexpr uint8_t settable = ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
+    if (attributes & ~settable) return fail(ERR_ACCESS_DENIED);
+    f->second.read_only = attributes & ATTR_READ_ONLY;
+    f->second.flags = attributes & (settable & ~ATTR_READ_ONLY);
+    return ERR_NONE;
+}
+
+uint16_t find_first(const char* pattern, uint8_t attributes, FindResult* result) {
+    if (uint16_t e =
+            fault(describe("find_first", std::string(pattern) + "," + std::to_string(attributes))))
+        return fail(e);
+    sim::Place p = sim::place_of(disk(), pattern);
+    sim::Drive* drive = nullptr;
+    if (uint16_t e = reach(p, &drive)) return e;
+    std::string folder = sim::parent_of(p.path);
+    std::string full = std::string(1, p.drive) + ":" + folder;
+    std::vector<std::string>& searched = disk().searched;
+    auto known = std::find(searched.begin(), searched.end(), full);
+    if (known == searched.end()) known = searched.insert(searched.end(), full);
+    dosname::Search s{dosname::pattern_of(last_part(p.path)), attributes,
+                      static_cast<uint16_t>(known - searched.begin()), true};
+    return answer(dosname::step(entries_of(*drive, folder), s, nullptr, result));
+}
+
+uint16_t find_next(FindResult* result) {
+    if (uint16_t e = fault("find_next()")) return fail(e);
+    dosname::Search s;
+    dosname::Entry after;
+    const std::vector<std::string>& searched = disk().searched;
+    if (!dosname::resume(*result, &s, &after) || s.directory >= searched.size())
+        return fail(ERR_NO_MORE_FILES);
+    sim::Place p = sim::place_of(disk(), searched[s.directory]);
+    sim::Drive& drive = disk().drives[p.drive];
+    if (drive.fault) return fail(drive.fault);
+    if (!drive.directories.contains(p.path)) return fail(ERR_NO_MORE_FILES);
+    return answer(dosname::step(entries_of(drive, p.path), s, &after, result));
+}
+
+const char* program_file() {
+    (void)fault("program_file()");  // cannot fail
+    return sim::pc().program_file.c_str();
 }
 
 }  // namespace plat

@@ -16,6 +16,7 @@ namespace sim {
 struct File {
     std::string bytes;
     bool read_only = false;
+    uint8_t flags = 0x20;  // the other attributes: hidden 02h, system 04h, archive 20h
 };
 
 struct Drive {
@@ -24,8 +25,10 @@ struct Drive {
     std::string current_directory;  // "" = root, else e.g. "QUORVEL" (no leading '\')
     long free_bytes = 1 << 20;      // a write that needs more is short (disk full)
     bool directory_full = false;    // a create of a new file is refused (extended error 82)
-    // A critical error (19..31) that free_space, create, open, close, read
-    // and write on this drive answer, e.g. 21 for an empty floppy drive.
+    // A critical error (19..31) that every service on this drive but
+    // current_directory answers (free_space, create, open, close, read,
+    // write, the folder, name and attribute services and the searches),
+    // e.g. 21 for an empty floppy drive.
     uint16_t fault = 0;
 };
 
@@ -54,6 +57,9 @@ struct Disk {
     // 33 lock violation); 0: access denied itself (5).
     uint16_t sharing_error = 0;
     int creates = 0;  // files created (or, on DOS 2, emptied) by create_new_file
+    // The directories that searches went through ("C:\\QUORVEL"): a
+    // search keeps its directory's number here.
+    std::vector<std::string> searched;
 
     Disk();  // drive C: with its root directory
     Drive& add_drive(char letter);

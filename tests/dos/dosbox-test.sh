@@ -268,6 +268,27 @@ case_files() {
 }
 cases+=(case_files)
 
+# The folder, name, attribute and search services, on DOS 5 and on DOS 2.10
+# (which keeps no name of the program); NEWDIR is gone at the end.
+case_names() {
+  start names $'DOSTEST N > OUT.TXT\n$RC\nver set 2 10\nDOSTEST N > OUT2.TXT' || return
+  expect_eq "exit code" "$(exit_code)" 0
+  local rows=(mkdir=0 "mkdir again=5" create=0 rename=0 "rename onto=5" "rename out=0"
+              "rename back=0" "B.DAT 3 32" "C.DAT 0 32" end=18 ". <DIR>" ".. <DIR>" "B.DAT 3 32"
+              "C.DAT 0 32" end=18 end=18 end=3 get=0 attributes=32 set=0 "B.DAT 3 32" end=18
+              "B.DAT 3 32" end=18 "get dir=0" directory=1 delete=0 "delete again=2"
+              "rmdir full=5" delete=0 cd=0 "in NEWDIR" "cd root=0" rmdir=0 "rmdir again=3"
+              drive=0 "no drive=15" current=2)
+  local want out
+  want=$(printf '%s\r\n' "${rows[@]}")  # ends in CR: the last LF goes
+  out=$(cat "$(c OUT.TXT)")
+  expect_eq "output" "${out#CS=????$'\r\n'}" "$want"$'\nC:\\DOSTEST.EXE\r'
+  out=$(cat "$(c OUT2.TXT)")
+  expect_eq "output on DOS 2" "${out#CS=????$'\r\n'}" "$want"$'\n\r'
+  [ -e "$(c NEWDIR)" ] && fail "NEWDIR is left"
+}
+cases+=(case_names)
+
 case_environment() {
   start environment $'set DOSTESTVAR=bonjour \x82t\x82\nDOSTEST V\n$RC\nSCRDUMP' || return
   expect_eq "exit code" "$(exit_code)" 0

@@ -3,12 +3,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -172,6 +177,266 @@ TEST_F(PosixFiles, ReadOnlyFilesRefuseWritingEvenToRoot) {
     EXPECT_EQ(done, 0);
     EXPECT_EQ(read_all(h), "1999\r\n");
     plat::close_file(h);
+}
+
+// The folder, name and attribute services, each case on a fresh tree:
+// C: holds AUTOEXEC.BAT, the read-only Ro.Txt, Dos/Command.Com and
+// QuorVel/ with Zovez.Txt and the empty Old/; D: is C:'s Dos folder.
+class PosixNames : public PosixFiles {
+protected:
+    void fresh() {
+        namespace fs = std::filesystem;
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        for (const auto& entry : fs::directory_iterator(root)) {
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+            fs::remove_all(entry.path());
+        }
+        ASSERT_EQ(mkdir((root + "/QuorVel").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((root + "/QuorVel/Old").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((root + "/Dos").c_str(), 0755), 0);
+        spit(root + "/QuorVel/Zovez.Txt", "1999\r\n");
+        spit(root + "/AUTOEXEC.BAT", "PATH C:\\DOS\r\n");
+        spit(root + "/Dos/Command.Com", "MZ");
+        spit(root + "/Ro.Txt", "keep");
+        ASSERT_EQ(chmod((root + "/Ro.Txt").c_str(), 0444), 0);
+        ASSERT_EQ(chdir((root + "/QuorVel").c_str()), 0);
+        setenv("DOSDRIVE_D", (root + "/Dos").c_str(), 1);
+        ASSERT_EQ(plat::set_current_drive(2), 0);
+    }
+    void TearDown() override {
+        plat::set_current_drive(2);
+        PosixFiles::TearDown();
+    }
+    bool host_is(const std::string& path, const char* bytes) {
+        struct stat st;
+        return stat((root + "/" + path).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               slurp(root + "/" + path) == bytes;
+    }
+    bool host_folder(const std::string& path) {
+        struct stat st;
+        return stat((root + "/" + path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    bool gone(const std::string& path) {
+        struct stat st;
+        return lstat((root + "/" + path).c_str(), &st) != 0;
+    }
+    std::string cwd() {
+        char buffer[4096];
+        return getcwd(buffer, sizeof buffer) ? std::string(buffer).substr(root.size()) : "?";
+    }
+};
+
+TEST_F(PosixNames, FoldersNamesAndDrives) {
+    using namespace plat;
+    struct Case {
+        const char* what;
+        std::function<uint16_t()> call;
+        uint16_t answer;
+        std::function<bool()> after;
+    };
+    const Case cases[] = {
+        {"make a folder", [] { return make_directory("C:\\NEW"); }, 0,
+         [&] { return host_folder("new"); }},
+        {"make one that is there in another case", [] { return make_directory("c:\\quorvel"); },
+         ERR_ACCESS_DENIED, [&] { return gone("quorvel"); }},
+        {"make one in a missing folder", [] { return make_directory("C:\\GONE\\X"); },
+         ERR_PATH_NOT_FOUND, [&] { return gone("gone"); }},
+        {"remove an empty folder", [] { return remove_directory("OLD"); }, 0,
+         [&] { return gone("QuorVel/Old"); }},
+        {"remove one that is not empty", [] { return remove_directory("C:\\DOS"); },
+         ERR_ACCESS_DENIED, [&] { return host_is("Dos/Command.Com", "MZ"); }},
+        {"remove the current directory", [] { return remove_directory("C:\\QUORVEL"); },
+         ERR_CURRENT_DIRECTORY, [&] { return host_folder("QuorVel"); }},
+        {"remove the root", [] { return remove_directory("C:\\"); }, ERR_ACCESS_DENIED,
+         [] { return true; }},
+        {"remove a file", [] { return remove_directory("ZOVEZ.TXT"); }, ERR_PATH_NOT_FOUND,
+         [&] { return host_is("QuorVel/Zovez.Txt", "1999\r\n"); }},
+        {"change to a folder", [] { return change_directory("old"); }, 0,
+         [&] {
+             char buffer[256];
+             return cwd() == "/QuorVel/Old" && current_directory(0, buffer) == 0 &&
+                    std::string(buffer) == "QuorVel\\Old";
+         }},
+        {"change to the root", [] { return change_directory("\\"); }, 0,
+         [&] { return cwd().empty(); }},
+        {"change to a missing folder", [] { return change_directory("C:\\NONE"); },
+         ERR_PATH_NOT_FOUND, [&] { return cwd() == "/QuorVel"; }},
+        {"delete a file", [] { return delete_file("zovez.TXT"); }, 0,
+         [&] { return gone("QuorVel/Zovez.Txt"); }},
+        {"delete a read-only file", [] { return delete_file("C:\\RO.TXT"); }, ERR_ACCESS_DENIED,
+         [&] { return host_is("Ro.Txt", "keep"); }},
+        {"delete a folder", [] { return delete_file("OLD"); }, ERR_ACCESS_DENIED,
+         [&] { return host_folder("QuorVel/Old"); }},
+        {"delete a missing file", [] { return delete_file("NONE.TXT"); }, ERR_FILE_NOT_FOUND,
+         [] { return true; }},
+        {"rename", [] { return rename_file("ZOVEZ.TXT", "YEAR.BAK"); }, 0,
+         [&] { return gone("QuorVel/Zovez.Txt") && host_is("QuorVel/year.bak", "1999\r\n"); }},
+        {"rename onto an existing file in another case",
+         [] { return rename_file("C:\\AUTOEXEC.BAT", "zovez.txt"); }, ERR_ACCESS_DENIED,
+         [&] {
+             return host_is("AUTOEXEC.BAT", "PATH C:\\DOS\r\n") &&
+                    host_is("QuorVel/Zovez.Txt", "1999\r\n") && gone("QuorVel/zovez.txt");
+         }},
+        {"rename into another folder",
+         [] { return rename_file("C:\\AUTOEXEC.BAT", "C:\\DOS\\AUTOEXEC.OLD"); }, 0,
+         [&] { return gone("AUTOEXEC.BAT") && host_is("Dos/autoexec.old", "PATH C:\\DOS\r\n"); }},
+        {"rename a read-only file", [] { return rename_file("C:\\RO.TXT", "C:\\RO2.TXT"); }, 0,
+         [&] { return host_is("ro2.txt", "keep"); }},
+        {"rename to another drive", [] { return rename_file("C:\\AUTOEXEC.BAT", "D:\\A.BAT"); },
+         ERR_NOT_SAME_DEVICE, [&] { return gone("Dos/a.bat"); }},
+        {"rename a folder", [] { return rename_file("OLD", "NEW"); }, ERR_ACCESS_DENIED,
+         [&] { return host_folder("QuorVel/Old"); }},
+        {"make D: current", [] { return set_current_drive(3); }, 0,
+         [&] {
+             uint8_t a = 0;
+             return current_drive() == 3 && get_attributes("COMMAND.COM", &a) == 0 &&
+                    make_directory("SUB") == 0 && host_folder("Dos/sub");
+         }},
+        {"change D:'s directory", [] { return change_directory("D:\\"); }, 0,
+         [&] {
+             char buffer[256];
+             bool kept = make_directory("D:\\SUB") == 0 && change_directory("D:\\sub") == 0 &&
+                         current_directory(4, buffer) == 0 && std::string(buffer) == "sub" &&
+                         remove_directory("D:\\SUB") == ERR_CURRENT_DIRECTORY;
+             return kept && cwd() == "/QuorVel" && change_directory("D:\\") == 0;
+         }},
+        {"make a missing drive current", [] { return set_current_drive(16); }, ERR_INVALID_DRIVE,
+         [] { return current_drive() == 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        EXPECT_EQ(c.call(), c.answer);
+        if (c.answer) {
+            EXPECT_EQ(extended_error(), c.answer);
+        }
+        EXPECT_TRUE(c.after());
+    }
+}
+
+TEST_F(PosixNames, ReadOnlyIsTheWriteBits) {
+    fresh();
+    umask(022);
+    uint8_t a = 0;
+    EXPECT_EQ(plat::get_attributes("zovez.txt", &a), 0);
+    EXPECT_EQ(a, plat::ATTR_ARCHIVE);
+    EXPECT_EQ(plat::get_attributes("C:\\ro.txt", &a), 0);
+    EXPECT_EQ(a, plat::ATTR_ARCHIVE | plat::ATTR_READ_ONLY);
+    EXPECT_EQ(plat::get_attributes("OLD", &a), 0);
+    EXPECT_EQ(a, plat::ATTR_DIRECTORY);
+    EXPECT_EQ(plat::get_attributes("NONE", &a), plat::ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(plat::get_attributes("C:\\NONE\\X", &a), plat::ERR_PATH_NOT_FOUND);
+
+    const std::string year = root + "/QuorVel/Zovez.Txt";
+    ASSERT_EQ(chmod(year.c_str(), 0664), 0);
+    ASSERT_EQ(plat::set_attributes("ZOVEZ.TXT", plat::ATTR_READ_ONLY | plat::ATTR_ARCHIVE), 0);
+    struct stat st;
+    ASSERT_EQ(stat(year.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    uint16_t h = 0;
+    EXPECT_EQ(plat::open_file("ZOVEZ.TXT", 1, &h), plat::ERR_ACCESS_DENIED);
+    EXPECT_EQ(plat::delete_file("ZOVEZ.TXT"), plat::ERR_ACCESS_DENIED);
+    // Cleared: the write bits of a new file (umask 022), the hidden bit
+    // accepted and not kept.
+    ASSERT_EQ(plat::set_attributes("ZOVEZ.TXT", plat::ATTR_HIDDEN), 0);
+    ASSERT_EQ(stat(year.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(plat::get_attributes("ZOVEZ.TXT", &a), 0);
+    EXPECT_EQ(a, plat::ATTR_ARCHIVE);
+    EXPECT_EQ(plat::set_attributes("ZOVEZ.TXT", plat::ATTR_DIRECTORY), plat::ERR_ACCESS_DENIED);
+    EXPECT_EQ(plat::set_attributes("OLD", 0), plat::ERR_ACCESS_DENIED);
+    EXPECT_EQ(plat::delete_file("ZOVEZ.TXT"), 0);
+}
+
+// All that a search finds, in order; "3" or "18" when find_first fails so.
+std::vector<std::string> found(const char* pattern, uint8_t attributes) {
+    plat::FindResult r{};
+    std::vector<std::string> names;
+    uint16_t e = plat::find_first(pattern, attributes, &r);
+    if (e != 0 && e != plat::ERR_NO_MORE_FILES) return {std::to_string(e)};
+    for (; e == 0; e = plat::find_next(&r)) names.push_back(r.name);
+    EXPECT_EQ(e, plat::ERR_NO_MORE_FILES);
+    EXPECT_EQ(plat::find_next(&r), plat::ERR_NO_MORE_FILES);
+    return names.empty() ? std::vector<std::string>{"18"} : names;
+}
+
+TEST_F(PosixNames, SearchesFindDosNamesOnce) {
+    fresh();
+    // ZOVEZ.TXT in capitals beside Zovez.Txt: found once, as the name
+    // lookup takes it; names no DOS program can give are left out.
+    spit(root + "/QuorVel/ZOVEZ.TXT", "2000");
+    for (const char* name : {"QUORVEL.EXE", "zovez.exe", "readme", "Long name.txt",
+                             "toolongname.txt", "a.b.c", "end.", ".hidden"})
+        spit(root + "/QuorVel/" + name, "");
+    ASSERT_EQ(mkfifo((root + "/QuorVel/FIFO").c_str(), 0644), 0);
+    using V = std::vector<std::string>;
+    const struct {
+        const char* pattern;
+        uint8_t attributes;
+        V names;
+    } searches[] = {
+        {"*.*", 0, V{"QUORVEL.EXE", "README", "ZOVEZ.EXE", "ZOVEZ.TXT"}},
+        {"c:\\quorvel\\zovez.*", 0, V{"ZOVEZ.EXE", "ZOVEZ.TXT"}},
+        {"*", 0, V{"README"}},
+        {"*.*", plat::ATTR_DIRECTORY,
+         V{".", "..", "OLD", "QUORVEL.EXE", "README", "ZOVEZ.EXE", "ZOVEZ.TXT"}},
+        {"C:\\*.*", plat::ATTR_DIRECTORY, V{"AUTOEXEC.BAT", "DOS", "QUORVEL", "RO.TXT"}},
+        {"D:*.COM", 0, V{"COMMAND.COM"}},
+        {"*.COM", 0, V{"18"}},
+        {"C:\\GONE\\*.*", 0, V{"3"}},
+    };
+    for (const auto& s : searches) EXPECT_EQ(found(s.pattern, s.attributes), s.names) << s.pattern;
+
+    plat::FindResult r{};
+    ASSERT_EQ(plat::find_first("ZOVEZ.TXT", 0, &r), 0);
+    EXPECT_EQ(uint32_t{r.size}, 4u);
+    EXPECT_EQ(r.attributes, plat::ATTR_ARCHIVE);
+    ASSERT_EQ(plat::find_first("C:\\RO.TXT", 0, &r), 0);
+    EXPECT_EQ(r.attributes, plat::ATTR_ARCHIVE | plat::ATTR_READ_ONLY);
+    // The time of the last change, packed as DOS packs it: 2024-03-15
+    // 12:34:56 local time.
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    struct timeval times[2] = {{1710506096, 0}, {1710506096, 0}};
+    ASSERT_EQ(utimes((root + "/Ro.Txt").c_str(), times), 0);
+    ASSERT_EQ(plat::find_first("C:\\RO.TXT", 0, &r), 0);
+    EXPECT_EQ(uint16_t{r.time}, 12 << 11 | 34 << 5 | 28);
+    EXPECT_EQ(uint16_t{r.date}, 44 << 9 | 3 << 5 | 15);
+}
+
+// Removing what a search finds, entry by entry, as an uninstall does.
+TEST_F(PosixNames, SearchesGoOnWhileTheirFilesGo) {
+    fresh();
+    for (const char* name : {"a.txt", "B.TXT", "c.Txt", "D.txt"})
+        spit(root + "/QuorVel/Old/" + name, "x");
+    plat::FindResult r{};
+    std::vector<std::string> removed;
+    for (uint16_t e = plat::find_first("OLD\\*.TXT", 0, &r); e == 0; e = plat::find_next(&r)) {
+        removed.push_back(r.name);
+        EXPECT_EQ(plat::delete_file((std::string("OLD\\") + r.name).c_str()), 0);
+    }
+    EXPECT_EQ(removed, (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT", "D.TXT"}));
+    EXPECT_EQ(plat::remove_directory("OLD"), 0);
+}
+
+// The program's own file, as a name on the drive whose folder holds it.
+TEST_F(PosixFiles, ProgramFileOnTheDeepestDrive) {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    std::string path(exe, static_cast<size_t>(n));
+    std::string folder = path.substr(0, path.rfind('/'));
+    std::string file = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(std::string(plat::program_file()), "");  // C: is a folder elsewhere
+    setenv("DOSDRIVE_D", folder.c_str(), 1);
+    EXPECT_EQ(std::string(plat::program_file()), "D:\\" + file);
+    unsetenv("DOSDRIVE_C");  // C: is / and holds it too, less deep
+    EXPECT_EQ(std::string(plat::program_file()), "D:\\" + file);
+    unsetenv("DOSDRIVE_D");
+    std::string dos = path.substr(1);
+    for (char& c : dos)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(std::string(plat::program_file()), "C:\\" + dos);
 }
 
 }  // namespace

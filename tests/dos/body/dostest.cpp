@@ -12,6 +12,9 @@
 //      interpreter, then "after the command"
 //   A  an end through DOS itself (AH=4Ch, exit code 7) past the frame's final
 //      steps, as DOS ends a program after an abort
+//   N  the folder, name, attribute and search services in the current
+//      directory (a folder NEWDIR made, filled, searched, emptied and
+//      removed), a row "what=answer" for each, then the program's own name
 // Every case first writes a row "CS=xxxx" with the program's code segment,
 // which the reports' addresses must show.
 #include "tests/dos/body/dostest.h"
@@ -130,6 +133,95 @@ void command(const char* text, uint8_t length) {
     rt::end_program();
 }
 
+// A row built piece by piece.
+uint8_t line[64];
+uint16_t used;
+void put(const char* text) {
+    while (*text && used < sizeof line) line[used++] = static_cast<uint8_t>(*text++);
+}
+void put_number(uint32_t v) {
+    char digits[11];
+    int n = 0;
+    do digits[n++] = static_cast<char>('0' + v % 10);
+    while ((v /= 10) != 0);
+    while (n > 0 && used < sizeof line) line[used++] = static_cast<uint8_t>(digits[--n]);
+}
+void end_row() {
+    rt::print_line(rt::text_of(line, used));
+    used = 0;
+}
+void said(const char* what, uint32_t answer) {
+    put(what);
+    put("=");
+    put_number(answer);
+    end_row();
+}
+
+// Each entry a search finds as "NAME size attributes" ("NAME <DIR>" for
+// a directory), then its end.
+void search(const char* pattern, uint8_t attributes) {
+    plat::FindResult r;
+    uint16_t e = plat::find_first(pattern, attributes, &r);
+    for (; e == 0; e = plat::find_next(&r)) {
+        put(r.name);
+        if (r.attributes & plat::ATTR_DIRECTORY) {
+            put(" <DIR>");
+        } else {
+            put(" ");
+            put_number(r.size);
+            put(" ");
+            put_number(r.attributes);
+        }
+        end_row();
+    }
+    said("end", e);
+}
+
+void names() {
+    uint16_t h = 0, done = 0;
+    uint8_t a = 0;
+    said("mkdir", plat::make_directory("NEWDIR"));
+    said("mkdir again", plat::make_directory("NEWDIR"));
+    said("create", plat::create_new_file("NEWDIR\\A.TMP", 0, &h));
+    plat::write_file(h, "abc", 3, &done);
+    plat::close_file(h);
+    said("rename", plat::rename_file("NEWDIR\\A.TMP", "NEWDIR\\B.DAT"));
+    if (plat::create_new_file("NEWDIR\\C.DAT", 0, &h) == 0) plat::close_file(h);
+    said("rename onto", plat::rename_file("NEWDIR\\B.DAT", "NEWDIR\\C.DAT"));
+    said("rename out", plat::rename_file("NEWDIR\\C.DAT", "D.DAT"));
+    said("rename back", plat::rename_file("D.DAT", "NEWDIR\\C.DAT"));
+    search("NEWDIR\\*.DAT", 0);
+    search("NEWDIR\\*.*", plat::ATTR_DIRECTORY);
+    search("NEWDIR\\?.T*", 0);
+    search("NONE\\*.*", 0);
+    said("get", plat::get_attributes("NEWDIR\\B.DAT", &a));
+    said("attributes", a);
+    said("set", plat::set_attributes("NEWDIR\\B.DAT", plat::ATTR_HIDDEN));
+    search("NEWDIR\\B.DAT", 0);
+    search("NEWDIR\\B.DAT", plat::ATTR_HIDDEN);
+    said("get dir", plat::get_attributes("NEWDIR", &a));
+    said("directory", (a & plat::ATTR_DIRECTORY) != 0);
+    said("delete", plat::delete_file("NEWDIR\\B.DAT"));
+    said("delete again", plat::delete_file("NEWDIR\\B.DAT"));
+    said("rmdir full", plat::remove_directory("NEWDIR"));
+    said("delete", plat::delete_file("NEWDIR\\C.DAT"));
+    said("cd", plat::change_directory("NEWDIR"));
+    char here[64];
+    plat::current_directory(0, here);
+    put("in ");
+    put(here);
+    end_row();
+    said("cd root", plat::change_directory("\\"));
+    said("rmdir", plat::remove_directory("NEWDIR"));
+    said("rmdir again", plat::remove_directory("NEWDIR"));
+    said("drive", plat::set_current_drive(2));
+    said("no drive", plat::set_current_drive(20));
+    said("current", plat::current_drive());
+    put(plat::program_file());
+    end_row();
+    rt::end_program();
+}
+
 void end_past_the_frame() {
     dos::Regs r;
     r.ax = 0x4C07;
@@ -172,6 +264,9 @@ void body() {
         break;
     case 'A':
         end_past_the_frame();
+        break;
+    case 'N':
+        names();
         break;
     default:
         rows();
