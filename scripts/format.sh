@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c')
 else
-  mapfile -t files < <(find runtime lineinput shell quorvel zovez platform tests -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
+  mapfile -t files < <(find runtime lineinput shell quorvel zovez install platform tests -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
 fi
 existing=()
 for f in "${files[@]}"; do [ -f "$f" ] && existing+=("$f"); done

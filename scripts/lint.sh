@@ -28,7 +28,7 @@ fi
 # library functions, whose declarations it cannot rename.
 root=$(pwd)
 tidy_log=$(mktemp)
-run-clang-tidy -p "$build" -j "$jobs" -quiet "^$root/(runtime|lineinput|shell|quorvel|zovez|platform|tests/(unit|posix|pty|bodies))/" \
+run-clang-tidy -p "$build" -j "$jobs" -quiet "^$root/(runtime|lineinput|shell|quorvel|zovez|install|platform|tests/(unit|posix|pty|bodies))/" \
   >"$tidy_log" 2>&1 || status=1
 grep -E '(warning|error):' "$tidy_log" | sort -u || true
 rm -f "$tidy_log"
@@ -38,7 +38,7 @@ echo "lint: cppcheck"
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ \
   --library=googletest --library=posix -I. --inline-suppr -DQUORVEL_VERSION='"0"' \
   --suppressions-list=.cppcheck-suppressions --error-exitcode=1 --quiet -j "$jobs" \
-  runtime lineinput shell quorvel zovez platform tests/unit tests/posix tests/pty tests/bodies tests/fuzz tests/dos tests/vclock \
+  runtime lineinput shell quorvel zovez install platform tests/unit tests/posix tests/pty tests/bodies tests/fuzz tests/dos tests/vclock \
   || status=1
 
 if [ $status -ne 0 ]; then echo "lint: FAILED"; else echo "lint: clean"; fi
