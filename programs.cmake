@@ -9,6 +9,10 @@
 #   portable_program(NAME [LIB ...]) NAME/*.cpp: the program's body, with
 #                                    NAME/entry.cpp naming its rt::Program,
 #                                    linked with the run-time and LIB ...
+#   dos_program(NAME [LIB ...])      the same for a DOS program only: the DOS
+#                                    build makes NAME.EXE of it; the native
+#                                    build makes no executable, only the body
+#                                    library that the unit tests run
 #
 # One call per line: the freestanding check reads them as text.
 
@@ -17,3 +21,4 @@ operations_library(shell)
 
 portable_program(quorvel)
 portable_program(zovez lineinput shell)
+dos_program(install)

@@ -138,7 +138,7 @@ row("terminal bytes: cursor shape with the question", str(ours["cursor shape"][0
     f"readline: {readline['cursor shape'][0]}", "(DECSCUSR, apart from the drawing)")
 
 # ---- DOS programs --------------------------------------------------------------
-for name, limit in (("QUORVEL.EXE", 16384), ("ZOVEZ.EXE", 24576)):
+for name, limit in (("QUORVEL.EXE", 16384), ("ZOVEZ.EXE", 24576), ("INSTALL.EXE", 16384)):
     path = f"{build}/dos/{name}"
     size = os.path.getsize(path) if os.path.exists(path) else -1
     row(f"size of {name}", f"{size} B", "", verdict(size, limit) + " B")

@@ -150,33 +150,41 @@ bool runs_quorvel(rt::Text line) {
 Result add_start_line(rt::Text old, uint8_t* out, uint16_t capacity) {
     if (!old.bytes) old.length = 0;  // no file
     Lines lines(old);
-    Line line, first;
+    Line line, first, last;
     bool has_first = false;
     while (lines.next(line)) {
         if (runs_quorvel(line.text(old.bytes))) return Result{Outcome::Unchanged, old.length};
         if (!has_first) first = line;
         has_first = true;
+        last = line;
     }
 
     Place place = Place::First;
     uint16_t at = 0;  // where the line goes in
-    bool line_end_first = false;
     if (has_first && is_echo_off(first.text(old.bytes))) {
         place = Place::AfterEchoOff;
         at = first.next;
-        line_end_first = !first.has_line_end();
     }
+    // A last line without a line end gets CR LF, so that nothing put after
+    // it later (by hand, or by a COPY that adds lines) is glued to it; when
+    // it is the ECHO OFF line the start line goes after that line end.
+    bool line_end_last = has_first && !last.has_line_end();
+    uint16_t last_end = has_first ? last.next : 0;
 
     const rt::Text command = rt::T(START_COMMAND);
-    uint32_t size = uint32_t{old.length} + command.length + 2u + (line_end_first ? 2u : 0u);
+    uint32_t size = uint32_t{old.length} + command.length + 2u + (line_end_last ? 2u : 0u);
     if (size > capacity) return too_small(place, 0);
 
     Writer w(out);
     w.put(old.bytes, at);
-    if (line_end_first) w.put_line_end();
+    if (line_end_last && at == last_end) w.put_line_end();  // the ECHO OFF line is the last
     w.put(command.bytes, command.length);
     w.put_line_end();
-    w.put(old.bytes + at, static_cast<uint16_t>(old.length - at));
+    if (at < last_end) {
+        w.put(old.bytes + at, static_cast<uint16_t>(last_end - at));
+        if (line_end_last) w.put_line_end();
+    }
+    w.put(old.bytes + last_end, static_cast<uint16_t>(old.length - last_end));
     return Result{Outcome::Changed, w.length(), place};
 }
 

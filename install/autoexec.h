@@ -52,16 +52,17 @@ struct Result {
 // QUORVEL already: behind the first line when that is ECHO OFF or @ECHO OFF
 // (any case, blanks around and between), otherwise in front of everything, so
 // that no later line (a CALL, a menu, a program that never returns) can skip
-// it. A first line ECHO OFF that has no line end, as the file's only line, is
-// given CR LF first. No file at all (`old.bytes` null) is the empty file: the
-// new file is the line alone. `out` must not overlap `old`.
+// it. A last line without a line end is given CR LF (before a Ctrl-Z that
+// ends the text), so that nothing added after it is glued to it; every other
+// byte stays as it is. No file at all (`old.bytes` null) is the empty file:
+// the new file is the line alone. `out` must not overlap `old`.
 Result add_start_line(rt::Text old, uint8_t* out, uint16_t capacity);
 
 // Takes out every line that runs QUORVEL, each with its own line end; all
 // other bytes stay as they are. `out` must not overlap `old`.
 //
-// After add_start_line this gives the old file back, but for the one line
-// end that a lone ECHO OFF without one was given.
+// After add_start_line this gives the old file back, but for the line end
+// that a last line without one was given.
 Result remove_start_lines(rt::Text old, uint8_t* out, uint16_t capacity);
 
 }  // namespace install

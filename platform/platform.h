@@ -327,8 +327,20 @@ void set_display_equipment(uint8_t bits);
 // PSP command tail (count byte, that many characters, then CR), and a copy
 // of this program's environment; return when it has ended. Answers 0, or
 // the DOS error code of the refusal (2 file not found, 8 not enough memory,
-// ...). The started program's exit code is not kept.
+// ...). The started program's exit code is kept for child_exit_code.
 uint16_t exec_program(const char* path, const uint8_t* tail);
+
+// AH=4Dh: how the program that exec_program last ran ended: its exit code
+// in the low byte, in the high byte 0 for an end of its own, 1 for Ctrl-C,
+// 2 for a critical error, 3 for staying resident (Linux: 1 for a signal).
+// Asked once after each run; the answer for a start that was refused is
+// not defined.
+uint16_t child_exit_code();
+
+// The program's own command tail as the PSP holds it (offset 80h): a count
+// byte, that many characters, then CR. Linux and the simulated PC give the
+// same shape (Linux an empty tail: its programs take no operands).
+const uint8_t* command_tail();
 
 }  // namespace plat
 

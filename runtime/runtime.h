@@ -61,6 +61,26 @@ void raise_error(uint8_t number);
 using ErrorHook = void (*)(uint8_t number, uint8_t error_class);
 void set_error_hook(ErrorHook hook);  // nullptr clears it
 
+// ---- the plain frame --------------------------------------------------------
+//
+// For a program that is not of the run-time's kind (the installer): it
+// says its outcomes in its own lines on standard output and makes no
+// reports, so it has neither the console nor the run-time errors. The
+// plain frame takes over the handlers (critical errors answered "fail",
+// Ctrl-C ignored) and turns break checking off; its end gives them back
+// and leaves with an exit code that a batch file can test. A trap ends
+// the program with 255. Its platform entry point calls run_plain_program.
+
+[[noreturn]] void run_plain_program(const Program& program);
+[[noreturn]] void end_plain_program(uint8_t exit_code);
+// The text on standard output in one write, so that a line written with
+// its CR LF is lost whole when the write is refused (which is not noticed).
+void plain_write(Text text);
+// Around another program: break checking and the handlers go back to what
+// the start found, and are taken over again after.
+void plain_before_child();
+void plain_after_child();
+
 // ---- console output -------------------------------------------------------
 
 void clear_screen(int mode = -1);

@@ -30,8 +30,8 @@ compile runtime
 runtime_objs=("${objs[@]}")
 [ ${#runtime_objs[@]} -gt 0 ] || { echo "no portable sources found"; exit 1; }
 count=${#runtime_objs[@]}
-# programs.cmake, one call per line: operations_library(NAME) and
-# portable_program(NAME LIBRARY...).
+# programs.cmake, one call per line: operations_library(NAME),
+# portable_program(NAME LIBRARY...) and dos_program(NAME LIBRARY...).
 declare -A library_objs
 while read -r name; do
   compile "$name"
@@ -63,6 +63,6 @@ while read -r program libraries; do
       echo "$program: portable code has a $sect section"; exit 1
     fi
   done
-done < <(sed -n 's/^portable_program(\([a-z0-9_]*\)\(.*\))$/\1\2/p' "$top/programs.cmake")
+done < <(sed -n 's/^\(portable\|dos\)_program(\([a-z0-9_]*\)\(.*\))$/\2\3/p' "$top/programs.cmake")
 [ $programs -gt 0 ] || { echo "no programs in programs.cmake"; exit 1; }
 echo "freestanding check: $count portable sources compile and link for real mode"

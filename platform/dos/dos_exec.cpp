@@ -102,4 +102,16 @@ uint16_t exec_program(const char* path, const uint8_t* tail) {
     return dos_exec_carry ? dos_exec_ax : uint16_t{ERR_NONE};
 }
 
+uint16_t child_exit_code() {
+    dos::Regs r;
+    r.ax = 0x4D00;
+    dos::int21(r);
+    return r.ax;
+}
+
+const uint8_t* command_tail() {
+    uint8_t length = 0;
+    return reinterpret_cast<const uint8_t*>(dos::command_tail(&length)) - 1;
+}
+
 }  // namespace plat

@@ -86,6 +86,9 @@ uint16_t dos_code(int e) {
     }
 }
 
+// How the last program run ended, for child_exit_code.
+uint16_t child_exit = 0;
+
 // Runs the host file at `path` with `argv` and waits until it has ended.
 // A failed exec comes back through a pipe that the exec closes. Answers 0
 // or the DOS error code of the refusal.
@@ -135,6 +138,7 @@ uint16_t run(const std::string& path, const std::vector<std::string>& argv) {
         while (n < 0 && errno == EINTR);
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        child_exit = WIFEXITED(status) ? static_cast<uint16_t>(WEXITSTATUS(status)) : 0x0100;
     }
     close(report[0]);
     if (report[1] >= 0) close(report[1]);
@@ -263,6 +267,7 @@ uint16_t exec_program(const char* path, const uint8_t* tail) {
     if (own_interpreter) {
         interpret(words);  // it has run, whatever became of the command
         error = ERR_NONE;
+        child_exit = 0;
     } else {
         std::vector<std::string> argv{host};
         argv.insert(argv.end(), words.begin(), words.end());
@@ -270,6 +275,14 @@ uint16_t exec_program(const char* path, const uint8_t* tail) {
     }
     posix_host::take_back_terminal();
     return error;
+}
+
+uint16_t child_exit_code() { return child_exit; }
+
+// The Linux programs take no operands: their tail is empty.
+const uint8_t* command_tail() {
+    static const uint8_t empty[2] = {0, 0x0D};
+    return empty;
 }
 
 }  // namespace plat

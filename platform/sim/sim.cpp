@@ -77,6 +77,19 @@ uint8_t run(const rt::Program& program) {
     return p.exit_code;
 }
 
+uint8_t run_plain(const rt::Program& program) {
+    PC& p = pc();
+    p.exited = false;
+    p.exit_code = 0;
+    try {
+        rt::run_plain_program(program);
+    } catch (const Exit& e) {
+        p.exited = true;
+        p.exit_code = e.code;
+    }
+    return p.exit_code;
+}
+
 uint8_t run(void (*body)(), const char* module_name) {
     static rt::Program program;
     program = rt::Program{module_name, body, false};
@@ -473,6 +486,15 @@ uint16_t exec_program(const char* path, const uint8_t* tail) {
     call.environment.assign(block, n + 1);
     p.execs.push_back(call);
     return p.on_exec ? p.on_exec(p.execs.back()) : uint16_t{ERR_NONE};
+}
+
+uint16_t child_exit_code() { return sim::pc().child_exit; }
+
+const uint8_t* command_tail() {
+    sim::PC& p = sim::pc();
+    std::string chars = p.command_tail.substr(0, 126);
+    p.command_tail_bytes = std::string(1, static_cast<char>(chars.size())) + chars + "\r";
+    return reinterpret_cast<const uint8_t*>(p.command_tail_bytes.data());
 }
 
 }  // namespace plat

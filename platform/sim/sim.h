@@ -114,6 +114,14 @@ struct PC {
     };
     std::vector<Exec> execs;
     std::function<uint16_t(const Exec&)> on_exec;
+    // What child_exit_code answers (the stand-in may set it): exit code in
+    // the low byte, how the program ended in the high byte.
+    uint16_t child_exit = 0;
+
+    // The characters of the program's command tail (" AUTO"), without the
+    // count and the CR that command_tail adds.
+    std::string command_tail;
+    std::string command_tail_bytes;  // built from `command_tail` when asked
 
     // The services that change the machine's settings, in order: "break=0",
     // "take_over_handlers", "give_back_handlers", "resize(3840)",
@@ -148,6 +156,8 @@ void reset(int rows = 25, int columns = 80);
 
 // Run a program on the simulated PC; answers its exit code.
 uint8_t run(const rt::Program& program);
+// Run a program of the plain frame (rt::run_plain_program).
+uint8_t run_plain(const rt::Program& program);
 // Run a body given as a function, with the module name "TEST    ".
 uint8_t run(void (*body)(), const char* module_name = "TEST    ");
 // Run any callable as a body that ends in order when it returns.

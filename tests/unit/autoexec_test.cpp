@@ -143,7 +143,7 @@ TEST(Autoexec, AddAndRemove) {
         std::string added;               // the file after add_start_line (when a line is added)
         unsigned removed = 0;            // lines that remove_start_lines takes out
         std::string left = {};           // the file it leaves (when it takes some out)
-        bool line_end_added = false;     // add gives the first line a CR LF
+        bool line_end_added = false;     // add gives the last line a CR LF
     };
     const std::string long_line = "REM " + std::string(300, 'z') + "\r\n";
     const std::string large = large_file();
@@ -164,13 +164,13 @@ TEST(Autoexec, AddAndRemove) {
         {"ECHO OFF X\r\n", Place::First, LINE + "ECHO OFF X\r\n"},
         {"REM\r\n@ECHO OFF\r\n", Place::First, LINE + "REM\r\n@ECHO OFF\r\n"},
         {"\r\nECHO OFF\r\n", Place::First, LINE + "\r\nECHO OFF\r\n"},
-        // No line end at the end: only a lone ECHO OFF is given one.
-        {"PATH C:\\DOS", Place::First, LINE + "PATH C:\\DOS"},
-        {"ECHO OFF\r\nWIN", Place::AfterEchoOff, "ECHO OFF\r\n" + LINE + "WIN"},
+        // No line end at the end: the last line is given one.
+        {"PATH C:\\DOS", Place::First, LINE + "PATH C:\\DOS\r\n", 0, {}, true},
+        {"ECHO OFF\r\nWIN", Place::AfterEchoOff, "ECHO OFF\r\n" + LINE + "WIN\r\n", 0, {}, true},
         {"ECHO OFF", Place::AfterEchoOff, "ECHO OFF\r\n" + LINE, 0, {}, true},
         // A final Ctrl-Z, with and without a line end in front.
         {"PATH C:\\DOS\r\n\x1A", Place::First, LINE + "PATH C:\\DOS\r\n\x1A"},
-        {"PATH C:\\DOS\x1A", Place::First, LINE + "PATH C:\\DOS\x1A"},
+        {"PATH C:\\DOS\x1A", Place::First, LINE + "PATH C:\\DOS\r\n\x1A", 0, {}, true},
         {"@ECHO OFF\r\n\x1A", Place::AfterEchoOff, "@ECHO OFF\r\n" + LINE + "\x1A"},
         {"@ECHO OFF\x1A", Place::AfterEchoOff, "@ECHO OFF\r\n" + LINE + "\x1A", 0, {}, true},
         // What follows a Ctrl-Z is not read, and kept.
@@ -213,8 +213,8 @@ TEST(Autoexec, AddAndRemove) {
             EXPECT_EQ(add.file, c.added);
             // Once there, the line is found: a second add changes nothing.
             EXPECT_EQ(edit(install::add_start_line, add.file).result.outcome, Outcome::Unchanged);
-            // Removing gives the old file back, the line end given to a
-            // lone first line aside.
+            // Removing gives the old file back, the line end given to the
+            // last line aside.
             std::string back = old;
             if (c.line_end_added) back.insert(std::min(old.find('\x1A'), old.size()), "\r\n");
             Edit removed = edit(install::remove_start_lines, add.file);

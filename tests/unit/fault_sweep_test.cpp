@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "install/install.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "quorvel/quorvel.h"
@@ -164,5 +166,159 @@ const Sweep SWEEPS[] = {
 TEST(FaultSweep, EveryFailingPlatformCallEndsTheRunAndKeepsTheYearFile) {
     for (const Sweep& s : SWEEPS) sweep(s);
 }
+
+// The installer, INSTALL AUTO and INSTALL RETIRER, started from A:\ with a
+// new pair beside it, an old pair and year file in C:\QUORVEL and an
+// AUTOEXEC.BAT without a backup. After a run in which one call failed,
+// AUTOEXEC.BAT holds its old bytes or the new ones (and the old ones are
+// the backup), C:\QUORVEL the old pair or the new one (RETIRER: none), and
+// the next run without a failure completes the work and leaves no
+// temporary file. A run that ends with 0 has done its work, unless the
+// failed call was a look that answered "not there", which it must believe.
+namespace installer {
+
+const std::string NEW_Q = "new quorvel", NEW_Z = "new zovez";
+const std::string OLD_Q = "old quorvel", OLD_Z = "old zovez";
+const std::string PLAIN_AUTOEXEC = "@ECHO OFF\r\nPATH C:\\DOS";
+const std::string WITH_LINE = "@ECHO OFF\r\nC:\\QUORVEL\\QUORVEL\r\nPATH C:\\DOS";
+// what INSTALL AUTO makes of PLAIN_AUTOEXEC: the line in, and the last line
+// ended
+const std::string ADDED = WITH_LINE + "\r\n";
+
+struct Sweep {
+    const char* name;
+    const char* tail;
+    std::string before;  // AUTOEXEC.BAT
+    std::string after;
+    std::pair<std::string, std::string> new_pair;  // C:\QUORVEL after the work
+    std::vector<std::string> left;                 // the files of C:\QUORVEL after the next run
+};
+
+std::string file(const std::string& name) {
+    const sim::File* f = sim::pc().disk.file(name);
+    return f ? f->bytes : "<none>";
+}
+
+// The files of C: outside C:\DOS, by path.
+std::vector<std::string> files_on_c() {
+    std::vector<std::string> names;
+    for (const auto& entry : sim::pc().disk.drives['C'].files)
+        if (entry.first.rfind("\\DOS\\", 0) != 0) names.push_back(entry.first);
+    return names;
+}
+
+void set_up(const Sweep& s) {
+    sim::reset();
+    sim::PC& pc = sim::pc();
+    pc.stdout_redirected = true;
+    pc.program_file = "A:\\INSTALL.EXE";
+    pc.disk.add_file("A:\\QUORVEL.EXE", NEW_Q);
+    pc.disk.add_file("A:\\ZOVEZ.EXE", NEW_Z);
+    pc.disk.current_drive = 'A';
+    pc.disk.add_file("C:\\QUORVEL\\QUORVEL.EXE", OLD_Q);
+    pc.disk.add_file("C:\\QUORVEL\\ZOVEZ.EXE", OLD_Z);
+    pc.disk.add_file("C:\\QUORVEL\\ZOVEZ.TXT", "1999");
+    pc.disk.add_file("C:\\AUTOEXEC.BAT", s.before);
+    pc.disk.add_directory("C:\\DOS");
+    pc.disk.drives['C'].current_directory = "DOS";
+    pc.command_tail = s.tail;
+    // ZOVEZ: writes 2024 where it runs and ends in order.
+    pc.on_exec = [](const sim::PC::Exec&) {
+        sim::pc().disk.add_file("ZOVEZ.TXT", "2024");
+        sim::pc().child_exit = 0;
+        return uint16_t{0};
+    };
+}
+
+std::pair<std::string, std::string> pair() {
+    return {file("C:\\QUORVEL\\QUORVEL.EXE"), file("C:\\QUORVEL\\ZOVEZ.EXE")};
+}
+
+void check_frame_given_back(const std::string& shown) {
+    const sim::PC& pc = sim::pc();
+    EXPECT_TRUE(pc.exited);
+    EXPECT_FALSE(pc.handlers_taken);
+    EXPECT_EQ(pc.handler_takeovers, pc.handler_givebacks);
+    EXPECT_EQ(pc.break_check, 1);
+    EXPECT_EQ(pc.disk.open_handles(), 0);
+    EXPECT_EQ(pc.disk.current_drive, 'A');
+    std::istringstream in(shown);
+    for (std::string l; std::getline(in, l);) EXPECT_LE(l.size(), 80u) << l;  // with its CR
+}
+
+void sweep(const Sweep& s) {
+    SCOPED_TRACE(s.name);
+    for (uint16_t error : FAILURES) {
+        long n = 1;
+        for (;; ++n) {
+            SCOPED_TRACE("error " + std::to_string(error) + ", call " + std::to_string(n));
+            ASSERT_LT(n, 1000) << "the run never completes";
+            set_up(s);
+            sim::pc().fail_call = n;
+            sim::pc().fault_error = error;
+            uint8_t code = sim::run_plain(install::program);
+            const sim::PC& pc = sim::pc();
+            std::string failed = n <= static_cast<long>(pc.calls.size()) ? pc.calls[n - 1] : "";
+            SCOPED_TRACE("failed call " + failed);
+            std::string shown = pc.stdout_bytes;
+            check_frame_given_back(shown);
+            EXPECT_TRUE(code == install::EXIT_DONE || code == install::EXIT_FAILED) << shown;
+            std::string autoexec = file("C:\\AUTOEXEC.BAT");
+            EXPECT_TRUE(autoexec == s.before || autoexec == s.after) << autoexec;
+            if (autoexec != s.before) {
+                EXPECT_EQ(file("C:\\AUTOEXEC.QUO"), s.before);
+            }
+            const std::pair<std::string, std::string> old_pair{OLD_Q, OLD_Z};
+            EXPECT_TRUE(pair() == old_pair || pair() == s.new_pair)
+                << pair().first << ", " << pair().second;
+            bool done = autoexec == s.after && pair() == s.new_pair;
+            bool believed =
+                (error == plat::ERR_FILE_NOT_FOUND || error == plat::ERR_PATH_NOT_FOUND) &&
+                (failed.rfind("get_attributes", 0) == 0 || failed.rfind("find_", 0) == 0 ||
+                 failed.rfind("open_file", 0) == 0);
+            if (code == install::EXIT_DONE) {
+                EXPECT_TRUE(done || believed) << shown;
+            }
+            bool last = pc.fallible_calls < n;
+            if (last) {
+                EXPECT_TRUE(done) << shown;
+            }
+
+            // The next run completes the work and leaves nothing of ours.
+            sim::pc().fail_call = 0;
+            sim::pc().stdout_bytes.clear();
+            EXPECT_EQ(sim::run_plain(install::program), install::EXIT_DONE) << pc.stdout_bytes;
+            check_frame_given_back(pc.stdout_bytes);
+            EXPECT_EQ(file("C:\\AUTOEXEC.BAT"), s.after);
+            EXPECT_EQ(file("C:\\AUTOEXEC.QUO"), s.before);
+            EXPECT_EQ(pair(), s.new_pair);
+            EXPECT_EQ(files_on_c(), s.left);
+            if (last) break;
+        }
+        EXPECT_GT(n, 20);
+    }
+}
+
+const Sweep SWEEPS[] = {
+    {"INSTALL AUTO",
+     " AUTO",
+     PLAIN_AUTOEXEC,
+     ADDED,
+     {NEW_Q, NEW_Z},
+     {"\\AUTOEXEC.BAT", "\\AUTOEXEC.QUO", "\\QUORVEL\\QUORVEL.EXE", "\\QUORVEL\\ZOVEZ.EXE",
+      "\\QUORVEL\\ZOVEZ.TXT"}},
+    {"INSTALL RETIRER",
+     " RETIRER",
+     WITH_LINE,
+     PLAIN_AUTOEXEC,
+     {"<none>", "<none>"},
+     {"\\AUTOEXEC.BAT", "\\AUTOEXEC.QUO"}},
+};
+
+TEST(FaultSweep, EveryFailingCallOfTheInstallerLeavesTheOldStateOrTheNew) {
+    for (const Sweep& s : SWEEPS) sweep(s);
+}
+
+}  // namespace installer
 
 }  // namespace
