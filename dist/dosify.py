@@ -2,10 +2,10 @@
 """dosify.py SOURCE DEST: a text file kept in UTF-8 with LF line ends, as
 DOS reads it: code page 437, CR LF after every line, nothing after the last
 one. Stops with a message (exit code 1) when a character has no code in
-code page 437, a line is wider than 78 columns or holds a tab."""
+code page 437, a line is wider than 79 columns or holds a tab."""
 import sys
 
-WIDEST = 78
+WIDEST = 79
 
 
 def main():

@@ -15,17 +15,17 @@ for tool in python3 zip mformat mcopy; do
     { echo "make-dist.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
-files=(INSTALL.BAT QUORVEL.EXE ZOVEZ.EXE LISEZMOI.TXT QUORVEL.LSM LICENCE.TXT)
+files=(INSTALL.EXE QUORVEL.EXE ZOVEZ.EXE LISEZMOI.TXT QUORVEL.LSM LICENCE.TXT)
 stage=$out/files
 rm -rf "$stage" && mkdir -p "$stage"
-cp "$dos/QUORVEL.EXE" "$dos/ZOVEZ.EXE" "$stage/"
-for text in INSTALL.BAT LISEZMOI.TXT QUORVEL.LSM; do
+cp "$dos/INSTALL.EXE" "$dos/QUORVEL.EXE" "$dos/ZOVEZ.EXE" "$stage/"
+for text in LISEZMOI.TXT QUORVEL.LSM; do
   python3 "$here/dosify.py" "$here/$text" "$stage/$text"
 done
 python3 "$here/dosify.py" "$top/LICENSE" "$stage/LICENCE.TXT"
 
 # One date for every file: the time of the newest program.
-stamp=$(date -u -r "$(ls -t "$stage/QUORVEL.EXE" "$stage/ZOVEZ.EXE" | head -n1)" +%Y%m%d%H%M.%S)
+stamp=$(date -u -r "$(ls -t "$stage/INSTALL.EXE" "$stage/QUORVEL.EXE" "$stage/ZOVEZ.EXE" | head -n1)" +%Y%m%d%H%M.%S)
 touch -t "$stamp" "${files[@]/#/$stage/}"
 
 rm -f "$out/QUORVEL.ZIP"

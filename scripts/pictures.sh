@@ -53,7 +53,7 @@ shot zovez $'cd \\QUORVEL\nD:\\TYPESHOT D:\\SCREEN.BIN 6~\nD:\\KEYS 202\nZOVEZ' 
   "mkdir QUORVEL && cp '$dos/ZOVEZ.EXE' QUORVEL/ && printf '@REM\\r\\n' > QUORVEL/QUORVEL.BAT"
 shot redo $'cd \\QUORVEL\nD:\\KEYS 2026,~2026~\nZOVEZ' "$dump_bat"
 shot error $'D:\\KEYLATER\nA:\\QUORVEL\nD:\\SCRDUMP D:\\SCREEN.BIN'
-shot install $'D:\\KEYS 2026~\nCALL A:\\INSTALL AUTO\nD:\\SCRDUMP D:\\SCREEN.BIN' \
+shot install $'D:\\KEYS 2026~\nA:\\INSTALL AUTO\nD:\\SCRDUMP D:\\SCREEN.BIN' \
   "printf 'PATH Z:\\\\\\r\\n' > AUTOEXEC.BAT"
 wait "${pids[@]}"
 
