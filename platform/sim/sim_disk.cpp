@@ -163,6 +163,14 @@ uint16_t reach(const sim::Place& p, sim::Drive** drive) {
     return 0;
 }
 
+// The same for a service on `name`, after the fault a test may put on the
+// call (`call`, the call as the record describes it).
+uint16_t reach_name(const std::string& call, const char* name, sim::Place* p, sim::Drive** drive) {
+    if (uint16_t e = fault(call)) return fail(e);
+    *p = sim::place_of(disk(), name);
+    return reach(*p, drive);
+}
+
 std::string last_part(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
 
 // The entries of a directory as a search sees them: its files, its
@@ -367,10 +375,9 @@ uint16_t set_current_drive(uint8_t drive) {
 }
 
 uint16_t make_directory(const char* name) {
-    if (uint16_t e = fault(describe("make_directory", name))) return fail(e);
-    sim::Place p = sim::place_of(disk(), name);
+    sim::Place p{};
     sim::Drive* drive = nullptr;
-    if (uint16_t e = reach(p, &drive)) return e;
+    if (uint16_t e = reach_name(describe("make_directory", name), name, &p, &drive)) return e;
     if (drive->directories.contains(p.path) || drive->files.contains(p.path))
         return fail(ERR_ACCESS_DENIED);
     if (drive->directory_full) return fail(ERR_ACCESS_DENIED, ERR_CANNOT_MAKE);
@@ -379,10 +386,9 @@ uint16_t make_directory(const char* name) {
 }
 
 uint16_t remove_directory(const char* name) {
-    if (uint16_t e = fault(describe("remove_directory", name))) return fail(e);
-    sim::Place p = sim::place_of(disk(), name);
+    sim::Place p{};
     sim::Drive* drive = nullptr;
-    if (uint16_t e = reach(p, &drive)) return e;
+    if (uint16_t e = reach_name(describe("remove_directory", name), name, &p, &drive)) return e;
     if (!drive->directories.contains(p.path)) return fail(ERR_PATH_NOT_FOUND);
     if (p.path == "\\") return fail(ERR_ACCESS_DENIED);
     if ("\\" + sim::canonical(drive->current_directory) == p.path)
@@ -396,20 +402,18 @@ uint16_t remove_directory(const char* name) {
 }
 
 uint16_t change_directory(const char* name) {
-    if (uint16_t e = fault(describe("change_directory", name))) return fail(e);
-    sim::Place p = sim::place_of(disk(), name);
+    sim::Place p{};
     sim::Drive* drive = nullptr;
-    if (uint16_t e = reach(p, &drive)) return e;
+    if (uint16_t e = reach_name(describe("change_directory", name), name, &p, &drive)) return e;
     if (!drive->directories.contains(p.path)) return fail(ERR_PATH_NOT_FOUND);
     drive->current_directory = p.path.substr(1);
     return ERR_NONE;
 }
 
 uint16_t delete_file(const char* name) {
-    if (uint16_t e = fault(describe("delete_file", name))) return fail(e);
-    sim::Place p = sim::place_of(disk(), name);
+    sim::Place p{};
     sim::Drive* drive = nullptr;
-    if (uint16_t e = reach(p, &drive)) return e;
+    if (uint16_t e = reach_name(describe("delete_file", name), name, &p, &drive)) return e;
     if (drive->directories.contains(p.path)) return fail(ERR_ACCESS_DENIED);
     auto f = drive->files.find(p.path);
     if (f == drive->files.end()) return fail(ERR_FILE_NOT_FOUND);
@@ -441,10 +445,9 @@ uint16_t rename_file(const char* old_name, const char* new_name) {
 }
 
 uint16_t get_attributes(const char* name, uint8_t* attributes) {
-    if (uint16_t e = fault(describe("get_attributes", name))) return fail(e);
-    sim::Place p = sim::place_of(disk(), name);
+    sim::Place p{};
     sim::Drive* drive = nullptr;
-    if (uint16_t e = reach(p, &drive)) return e;
+    if (uint16_t e = reach_name(describe("get_attributes", name), name, &p, &drive)) return e;
     if (p.path == "\\") return fail(ERR_PATH_NOT_FOUND);
     if (drive->directories.contains(p.path)) {
         *attributes = ATTR_DIRECTORY;
@@ -457,12 +460,12 @@ uint16_t get_attributes(const char* name, uint8_t* attributes) {
 }
 
 uint16_t set_attributes(const char* name, uint8_t attributes) {
-    if (uint16_t e =
-            fault(describe("set_attributes", std::string(name) + "," + std::to_string(attributes))))
-        return fail(e);
-    sim::Place p = sim::place_of(disk(), name);
+    sim::Place p{};
     sim::Drive* drive = nullptr;
-    if (uint16_t e = reach(p, &drive)) return e;
+    if (uint16_t e = reach_name(
+            describe("set_attributes", std::string(name) + "," + std::to_string(attributes)), name,
+            &p, &drive))
+        return e;
     if (drive->directories.contains(p.path)) return fail(ERR_ACCESS_DENIED);
     auto f = drive->files.find(p.path);
     if (f == drive->files.end()) return fail(ERR_FILE_NOT_FOUND);
