@@ -161,18 +161,19 @@ std::string with_case(std::string name, bool to_upper) {
 }
 
 // An executable in `folder` whose name is `name`: the exact name, then the
-// name in lower case, then in upper case. With `any_case`, for the folders
-// of a DOS drive, whose names DOS matches without regard to case, then the
-// first such name in byte order of a listing of the folder; the folders of
-// PATH are never listed (some hold thousands of names).
+// name in lower case, then in upper case. With `any_case`, for the folder
+// of the programs of this system, whose names the DOS build matches without
+// regard to case, then the first such name in byte order of a listing of
+// the folder; the folders of PATH are never listed (some hold thousands of
+// names).
 std::string find_in(const std::string& folder, const std::string& name, bool any_case) {
-    std::string prefix = folder.empty() || folder == "." ? "./" : folder + "/";
+    std::string prefix = folder == "/" ? folder : folder + "/";
     const std::string lower = with_case(name, false), upper = with_case(name, true);
     if (executable_file(prefix + name)) return prefix + name;
     if (lower != name && executable_file(prefix + lower)) return prefix + lower;
     if (upper != name && upper != lower && executable_file(prefix + upper)) return prefix + upper;
     if (!any_case) return "";
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    DIR* dir = opendir(folder.c_str());
     if (!dir) return "";
     std::string found;
     while (dirent* entry = readdir(dir)) {
@@ -194,10 +195,14 @@ std::string own_folder() {
     return slash == std::string::npos ? "" : path.substr(0, slash ? slash : 1);
 }
 
-// The program a command names: a DOS path as the file services find it,
-// or a plain name in the current directory, then in each folder of PATH,
-// and last in the folder of the program that asks, where the programs of
-// this system are installed side by side.
+// The program a command names. A DOS path is found as the file services
+// find it. A plain name is looked for first in the folder of the program
+// that asks, where the programs of this system are installed side by side,
+// then in each folder of PATH, and never in the current directory, unlike
+// DOS: a program run by root must not run whatever another user left in
+// the folder it was started in. For the same reason the folders of PATH
+// that are not absolute ("", ".", "bin") are passed over: each of them is
+// the current directory or a folder in it.
 std::string find_program(const std::string& name) {
     if (name.find_first_of("\\:/") != std::string::npos) {
         std::string host;
@@ -205,16 +210,15 @@ std::string find_program(const std::string& name) {
             return host;
         return "";
     }
-    std::string found = find_in(".", name, true);
+    std::string found;
+    std::string folder = own_folder();
+    if (!folder.empty()) found = find_in(folder, name, true);
     const char* p = std::getenv("PATH");
     while (found.empty() && p) {
         const char* end = std::strchr(p, ':');
-        found = find_in(end ? std::string(p, end) : std::string(p), name, false);
+        std::string entry = end ? std::string(p, end) : std::string(p);
+        if (!entry.empty() && entry[0] == '/') found = find_in(entry, name, false);
         p = end ? end + 1 : nullptr;
-    }
-    if (found.empty()) {
-        std::string folder = own_folder();
-        if (!folder.empty()) found = find_in(folder, name, true);
     }
     return found;
 }

@@ -10,12 +10,20 @@
 // without regard to case (an exact match first); files and directories
 // that do not exist yet are made in lower case.
 //
+// A file is opened or made through a symbolic link only when the link
+// belongs to the user the program runs as or to the owner of the folder
+// that holds it (Linux's fs.protected_symlinks rule for the world-writable
+// folders, here in every folder): run by root, the programs never open a
+// file through a link that another user put in a folder where they write.
+//
 // Handles are the host's file descriptors, moved to 5 or above so that they
 // never meet the DOS handles 0 to 4, which go to the console.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -446,6 +454,141 @@ std::vector<dosname::Candidate> entries_of(const Searched& dir) {
 
 uint16_t answer(uint16_t error) { return error ? fail(error) : uint16_t{ERR_NONE}; }
 
+// A host descriptor, closed with the value.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (fd_ >= 0) close(fd_);
+        fd_ = other.release();
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Opens a host path none of whose components is a symbolic link, as the
+// lookup mostly finds them; ELOOP when one of them is one. A kernel without
+// openat2 (before Linux 5.6) checks the last component alone.
+int open_without_links(const std::string& path, int flags, mode_t mode = 0) {
+    open_how how = {};
+    how.flags = static_cast<uint64_t>(flags);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+    return open(path.c_str(), flags | O_NOFOLLOW, mode);
+}
+
+// The most links followed on the way to a file, as Linux follows them.
+constexpr int MOST_LINKS = 40;
+
+// Where a file is: the folder that holds it, opened to look names up in,
+// and its name there, which was no symbolic link when found.
+struct Place {
+    Fd folder;
+    std::string name;
+};
+
+// A link may be followed: it belongs to the user the program runs as or to
+// the owner of the folder that holds it.
+bool may_follow(int folder, const struct stat& link) {
+    struct stat holder;
+    return link.st_uid == geteuid() ||
+           (fstat(folder, &holder) == 0 && link.st_uid == holder.st_uid);
+}
+
+// The place of what `path` names, relative to the folder `at` unless it
+// starts with '/', each component looked up in the folder found before it,
+// never by its name again: every link met on the way is checked and then
+// followed by the text of the very link checked, so none can be put in its
+// place meanwhile. The last component's link is followed too when
+// `follow_last`. False with errno set otherwise, EACCES for a link that may
+// not be followed.
+bool locate(int at, const std::string& path, bool follow_last, int* links, Place* out) {
+    Fd folder(path[0] == '/' ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                             : openat(at, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return false;
+    std::vector<std::string> names;
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') {
+            part += path[i];
+        } else if (!part.empty()) {
+            names.push_back(part);
+            part.clear();
+        }
+    }
+    if (names.empty()) names.emplace_back(".");
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        bool last = i + 1 == names.size();
+        Fd entry(openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st;
+        if (entry.get() < 0 || fstat(entry.get(), &st) != 0) {
+            // what is missing at the end is the caller's to find missing
+            if (last && errno == ENOENT) break;
+            return false;
+        }
+        if (S_ISLNK(st.st_mode) && (follow_last || !last)) {
+            if (!may_follow(folder.get(), st)) {
+                errno = EACCES;
+                return false;
+            }
+            if (++*links > MOST_LINKS) {
+                errno = ELOOP;
+                return false;
+            }
+            std::string target(PATH_MAX, '\0');
+            ssize_t n = readlinkat(entry.get(), "", target.data(), target.size());
+            if (n <= 0 || static_cast<size_t>(n) >= target.size()) {
+                if (n >= 0) errno = ENAMETOOLONG;
+                return false;
+            }
+            target.resize(static_cast<size_t>(n));
+            Place next;
+            if (!locate(folder.get(), target, true, links, &next)) return false;
+            if (last) {
+                *out = std::move(next);
+                return true;
+            }
+            entry = Fd(openat(next.folder.get(), next.name.c_str(),
+                              O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (entry.get() < 0) return false;
+        } else if (last) {
+            break;
+        } else if (!S_ISDIR(st.st_mode)) {
+            errno = ENOTDIR;
+            return false;
+        }
+        folder = std::move(entry);
+    }
+    out->folder = std::move(folder);
+    out->name = names.back();
+    return true;
+}
+
+// Why an existing file may not be opened with `access`, as DOS refuses it:
+// a folder, or a read-only file opened for writing. 0 when it may.
+uint16_t refusal(const struct stat& st, uint8_t access) {
+    if (S_ISDIR(st.st_mode)) return ERR_ACCESS_DENIED;
+    if (access != 0 && read_only(st)) return ERR_ACCESS_DENIED;
+    return ERR_NONE;
+}
+
 }  // namespace
 
 }  // namespace plat
@@ -493,7 +636,16 @@ uint16_t create_new_file(const char* name, uint16_t attributes, uint16_t* handle
     // Only a new file: one that the name lookup could not see is never
     // emptied.
     mode_t mode = (attributes & 1) ? 0444 : 0666;
-    int fd = open(host.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
+    int fd = open_without_links(host.path, flags, mode);
+    if (fd < 0 && errno == ELOOP) {
+        // A link among the folders on the way; O_EXCL never follows one
+        // at the end.
+        Place place;
+        int links = 0;
+        if (!locate(AT_FDCWD, host.path, false, &links, &place)) return fail_errno(Where::File);
+        fd = openat(place.folder.get(), place.name.c_str(), flags, mode);
+    }
     if (fd < 0) {
         if (errno == EEXIST) return fail(ERR_FILE_EXISTS);
         return fail_errno(Where::File);
@@ -506,13 +658,26 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
     if (access > 2) return fail(ERR_INVALID_FUNCTION);
     HostName host;
     if (uint16_t e = host_name(name, false, &host)) return e;
-    struct stat st = host.st;
-    if (!host.known && stat(host.path.c_str(), &st) != 0) return fail_errno(Where::File);
-    if (S_ISDIR(st.st_mode)) return fail(ERR_ACCESS_DENIED);
-    if (access != 0 && read_only(st)) return fail(ERR_ACCESS_DENIED);
     // The open never waits: a FIFO would wait there for its other end.
-    static const int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    int fd = open(host.path.c_str(), flags[access] | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    static const int modes[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    const int flags = modes[access] | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    struct stat st = host.st;
+    if (!host.known && lstat(host.path.c_str(), &st) != 0) return fail_errno(Where::File);
+    int fd = -1;
+    if (!S_ISLNK(st.st_mode)) {
+        if (uint16_t e = refusal(st, access)) return fail(e);
+        fd = open_without_links(host.path, flags);
+    }
+    if (S_ISLNK(st.st_mode) || (fd < 0 && errno == ELOOP)) {
+        // Through the links on the way, each checked where it is.
+        Place place;
+        int links = 0;
+        if (!locate(AT_FDCWD, host.path, true, &links, &place) ||
+            fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return fail_errno(Where::File);
+        if (uint16_t e = refusal(st, access)) return fail(e);
+        fd = openat(place.folder.get(), place.name.c_str(), flags | O_NOFOLLOW);
+    }
     if (fd < 0) return fail_errno(Where::File);
     // A FIFO or a socket leads to another process, which may never come: no
     // such unit, as the host says (ENXIO) for a FIFO opened for writing

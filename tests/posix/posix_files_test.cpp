@@ -179,6 +179,163 @@ TEST_F(PosixFiles, ReadOnlyFilesRefuseWritingEvenToRoot) {
     plat::close_file(h);
 }
 
+// Run by root, a symbolic link is followed only when it belongs to root or
+// to the owner of the folder that holds it, at the end of a name as among
+// its folders: a link that another user put where they may write never
+// leads root's writes to a file of that user's choosing. Each case opens
+// C:\QUORVEL\<name> for reading and writing and writes "2024" over the
+// start of "secret"; the bytes are looked for where the links lead.
+TEST_F(PosixFiles, LinksOfOtherUsersAreNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    namespace fs = std::filesystem;
+    constexpr uid_t ROOT = 0, OTHER = 65534;
+    struct Link {
+        const char* name;  // in C:\QUORVEL
+        uid_t owner;
+        std::string target;
+    };
+    const std::string target = root + "/Target.Txt", other = root + "/Other";
+    const struct Case {
+        const char* what;
+        uid_t folder_owner;  // of C:\QUORVEL
+        std::vector<Link> links;
+        const char* name;  // opened
+        uint16_t answer;
+        const char* file;    // under C:, "secret" before the open
+        const char* bytes;   // there after it
+        const char* create;  // made beside it, when not null
+    } cases[] = {
+        {"another user's link",
+         ROOT,
+         {{"zovez.txt", OTHER, target}},
+         "ZOVEZ.TXT",
+         plat::ERR_ACCESS_DENIED,
+         "Target.Txt",
+         "secret",
+         nullptr},
+        {"another user's link to nothing",
+         ROOT,
+         {{"zovez.txt", OTHER, root + "/none.txt"}},
+         "ZOVEZ.TXT",
+         plat::ERR_ACCESS_DENIED,
+         "Target.Txt",
+         "secret",
+         nullptr},
+        {"a link of the folder's owner",
+         OTHER,
+         {{"zovez.txt", OTHER, target}},
+         "ZOVEZ.TXT",
+         0,
+         "Target.Txt",
+         "2024et",
+         nullptr},
+        {"root's own link in another user's folder",
+         OTHER,
+         {{"zovez.txt", ROOT, target}},
+         "ZOVEZ.TXT",
+         0,
+         "Target.Txt",
+         "2024et",
+         nullptr},
+        {"root's own link, relative",
+         ROOT,
+         {{"zovez.txt", ROOT, "../Target.Txt"}},
+         "ZOVEZ.TXT",
+         0,
+         "Target.Txt",
+         "2024et",
+         nullptr},
+        {"root's own link to nothing",
+         ROOT,
+         {{"zovez.txt", ROOT, root + "/none.txt"}},
+         "ZOVEZ.TXT",
+         plat::ERR_FILE_NOT_FOUND,
+         "Target.Txt",
+         "secret",
+         nullptr},
+        {"root's link to another user's link",
+         ROOT,
+         {{"zovez.txt", ROOT, "hop"}, {"hop", OTHER, target}},
+         "ZOVEZ.TXT",
+         plat::ERR_ACCESS_DENIED,
+         "Target.Txt",
+         "secret",
+         nullptr},
+        {"another user's link as a folder",
+         ROOT,
+         {{"sub", OTHER, other}},
+         "SUB\\ZOVEZ.TXT",
+         plat::ERR_ACCESS_DENIED,
+         "Other/zovez.txt",
+         "secret",
+         "SUB\\NEW.TXT"},
+        {"root's own link as a folder",
+         ROOT,
+         {{"sub", ROOT, other}},
+         "SUB\\ZOVEZ.TXT",
+         0,
+         "Other/zovez.txt",
+         "2024et",
+         "SUB\\NEW.TXT"},
+        {"a file of another user in that user's folder",
+         OTHER,
+         {},
+         "ZOVEZ.TXT",
+         0,
+         "QuorVel/zovez.txt",
+         "2024et",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = root + "/QuorVel";
+        fs::remove_all(folder);
+        fs::remove_all(other);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        spit(target, "secret");
+        spit(other + "/zovez.txt", "secret");
+        if (c.links.empty()) {
+            spit(folder + "/zovez.txt", "secret");
+            ASSERT_EQ(chown((folder + "/zovez.txt").c_str(), OTHER, OTHER), 0);
+        }
+        for (const Link& l : c.links) {
+            const std::string path = folder + "/" + l.name;
+            ASSERT_EQ(symlink(l.target.c_str(), path.c_str()), 0);
+            ASSERT_EQ(lchown(path.c_str(), l.owner, l.owner), 0);
+        }
+        ASSERT_EQ(chown(folder.c_str(), c.folder_owner, c.folder_owner), 0);
+
+        uint16_t h = 0;
+        EXPECT_EQ(plat::open_file(c.name, 2, &h), c.answer);
+        if (c.answer == 0) {
+            uint16_t done = 0;
+            EXPECT_EQ(plat::write_file(h, "2024", 4, &done), 0);
+            EXPECT_EQ(plat::close_file(h), 0);
+        } else {
+            EXPECT_EQ(plat::extended_error(), c.answer);
+            // the run-time's fall-backs, reading or writing alone, fare no better
+            EXPECT_EQ(plat::open_file(c.name, 1, &h), c.answer);
+            EXPECT_EQ(plat::open_file(c.name, 0, &h), c.answer);
+        }
+        EXPECT_EQ(slurp(root + "/" + c.file), c.bytes);
+        EXPECT_FALSE(fs::exists(root + "/none.txt"));
+        if (c.create) {
+            EXPECT_EQ(plat::create_new_file(c.create, 0, &h), c.answer);
+            if (c.answer == 0) plat::close_file(h);
+            EXPECT_EQ(fs::exists(other + "/new.txt"), c.answer == 0);
+        }
+    }
+    // A link of another user where a new file would be: it counts as a
+    // file that is there, and nothing is made where it leads.
+    ASSERT_EQ(symlink((root + "/none.txt").c_str(), "new.txt"), 0);
+    ASSERT_EQ(lchown("new.txt", OTHER, OTHER), 0);
+    uint16_t h = 0;
+    EXPECT_EQ(plat::create_new_file("NEW.TXT", 0, &h), plat::ERR_FILE_EXISTS);
+    EXPECT_FALSE(fs::exists(root + "/none.txt"));
+}
+
 // The folder, name and attribute services, each case on a fresh tree:
 // C: holds AUTOEXEC.BAT, the read-only Ro.Txt, Dos/Command.Com and
 // QuorVel/ with Zovez.Txt and the empty Old/; D: is C:'s Dos folder.

@@ -1,8 +1,9 @@
 // A command run through the command interpreter in a 25 x 80 terminal (the
 // demo body's "shell" mode): the terminal handed over while the command
 // runs and taken back after it, the platform's own interpreter for a
-// COMMAND.COM that the host does not have, a COMSPEC that names a host
-// program, and one that names nothing.
+// COMMAND.COM that the host does not have (a plain name looked for in the
+// demo's own folder, then in PATH, never in the current directory), a
+// COMSPEC that names a host program, and one that names nothing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -27,7 +28,8 @@ const std::string AFTER = "Après la commande";
 const std::string PROMPT = "Hit any key to return to system";
 
 // Drive C: in a temporary folder, which is also the working directory; its
-// folder "bin" is the first folder of PATH.
+// folder "bin" is the first folder of PATH, and the demo runs from a copy
+// in its folder "own".
 struct Drive {
     fs::path root;
 
@@ -35,6 +37,8 @@ struct Drive {
         char pattern[] = "/tmp/shell-pty-XXXXXX";
         root = mkdtemp(pattern);
         fs::create_directory(root / "bin");
+        fs::create_directory(root / "own");
+        fs::copy_file(DEMO, root / "own" / "rtdemo");
     }
     ~Drive() { fs::remove_all(root); }
 
@@ -44,12 +48,11 @@ struct Drive {
         fs::permissions(p, fs::perms::owner_all);
     }
 
-    // Inside a user namespace, where the system refuses to set the clock:
-    // the interpreter also looks in the demo's own folder, where quorvel
-    // stands.
+    // Inside a user namespace, where the system refuses to set the clock.
     pty::Options shell(const std::string& command, const std::string& comspec = "") const {
         pty::Options o;
-        o.argv = {"/usr/bin/unshare", "--user", "--map-root-user", DEMO};
+        o.argv = {"/usr/bin/unshare", "--user", "--map-root-user",
+                  (root / "own" / "rtdemo").string()};
         const char* path = getenv("PATH");
         o.env = {"RTDEMO=shell", "RTDEMO_COMMAND=" + command, "DOSDRIVE_C=" + root.string(),
                  "PATH=" + (root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")};
@@ -82,9 +85,10 @@ class Command : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(Command, RunsAndTheProgramGoesOnBelowIt) {
     const CommandCase& c = GetParam();
     Drive d;
-    d.script("bonjour", "echo \"bonjour $*\"\n");
+    d.script("own/bonjour", "echo \"bonjour $*\"\n");
     d.script("myshell", "echo \"args: $*\"\n");
-    d.script("MixedCase", "echo mixed\n");
+    d.script("own/MixedCase", "echo mixed\n");
+    d.script("Stranger", "echo stranger\n");
     d.script("bin/UPPER", "echo upper\n");
     d.script("bin/PathOnly", "echo listed\n");
     pty::Session s(d.shell(c.command, c.comspec));
@@ -106,11 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // a name of PATH, matched without regard to case
         CommandCase{"path", "ECHO ligne de la commande", "", {"ligne de la commande"}},
-        // the current directory first, with the arguments
-        CommandCase{"current_directory", "Bonjour a b", "", {"bonjour a b"}},
-        // the drive's folder matches any case; a PATH folder the name as
+        // the demo's own folder first, with the arguments
+        CommandCase{"own_folder", "Bonjour a b", "", {"bonjour a b"}},
+        // the own folder matches any case; a PATH folder the name as
         // typed, in lower case or in upper case, and is never listed
-        CommandCase{"current_directory_any_case", "MIXEDCASE", "", {"mixed"}},
+        CommandCase{"own_folder_any_case", "MIXEDCASE", "", {"mixed"}},
+        // never the current directory, whatever the case
+        CommandCase{"current_directory_never", "stranger", "", {"Bad command or file name"}},
         CommandCase{"path_upper_case", "Upper", "", {"upper"}},
         CommandCase{"path_other_case", "PATHONLY", "", {"Bad command or file name"}},
         CommandCase{"unknown", "NOSUCHPROGRAM x", "", {"Bad command or file name"}},
@@ -123,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 // autowrap on and the cursor visible, at the row below the program's.
 TEST(Shell, TerminalHandedOverWhileTheCommandRuns) {
     Drive d;
-    d.script("ask", "echo pret\nread answer\necho \"lu $answer\"\n");
+    d.script("own/ask", "echo pret\nread answer\necho \"lu $answer\"\n");
     pty::Session s(d.shell("ASK"));
     ASSERT_TRUE(s.wait_for_text("pret")) << s.screen_text();
     s.pump(100);
