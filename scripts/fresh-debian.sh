@@ -94,6 +94,15 @@ echo "fresh-debian $release: root made in $(($(date +%s) - start)) s"
 # apt in the root reaches the mirror by the machine's name servers
 rm -f "$root/etc/resolv.conf"
 cat /etc/resolv.conf >"$root/etc/resolv.conf"
+# and npm the registry through the certificate authorities the machine
+# trusts (a network that inspects TLS has its own), given to Node.js as
+# extra ones: the root's own store stays as a fresh install has it
+host_ca=${NODE_EXTRA_CA_CERTS:-/etc/ssl/certs/ca-certificates.crt}
+node_ca=
+if [ -r "$host_ca" ]; then
+  cp "$host_ca" "$root/etc/machine-ca-certificates.crt"
+  node_ca=/etc/machine-ca-certificates.crt
+fi
 
 # The tree: what git tracks (less what is deleted) and what it does not
 # ignore; without git, all but the build folders.
@@ -115,7 +124,7 @@ in_root() {
         --cap-drop CAP_SYS_TIME --unshare-pid --unshare-ipc --unshare-uts --hostname "fresh-$release" \
         --die-with-parent --new-session --chdir "$src" \
         /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-        ${CI:+CI=$CI} /bin/bash -c "$1" </dev/null
+        ${CI:+CI=$CI} ${node_ca:+NODE_EXTRA_CA_CERTS=$node_ca} /bin/bash -c "$1" </dev/null
 }
 # installed: the names of the packages installed in the root, sorted
 installed() { in_root "dpkg-query -W -f='\${db:Status-Abbrev} \${Package}\n'" | awk '$1 == "ii" { print $2 }' | sort -u; }

@@ -21,7 +21,10 @@ tests=(pkg-config libgtest-dev libvterm-dev
        # the benchmark (bench/run.sh: GNU time for the resident memory, strace)
        time strace
        # the static checks and the fuzz targets (libFuzzer of the default clang)
-       clang libclang-rt-dev clang-tidy clang-format cppcheck)
+       clang libclang-rt-dev clang-tidy clang-format cppcheck
+       # the page that runs the DOS programs in a browser: its npm packages
+       # (npm ci, by the build) and its tests in headless chromium
+       nodejs npm chromium)
 
 if [ "${1:-}" = --list ]; then
   case ${2:-} in
@@ -39,13 +42,17 @@ for set in "$@"; do
   esac
 done
 # install_set OPTION PACKAGE...: installs the missing ones of PACKAGE...;
-# OPTION is --no-install-recommends or empty.
+# OPTION is --no-install-recommends or empty. A package that an installed
+# one provides is there (npm, in the nodejs of other archives than Debian's).
 install_set() {
   local recommends=$1 p
   shift
-  local missing=()
+  local missing=() provided
+  provided=$(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null |
+             awk -F'|' '$1 ~ /^ii/ { n = split($2, a, ","); for (i = 1; i <= n; i++) { sub(/^ +/, "", a[i]); sub(/ .*/, "", a[i]); print a[i] } }')
   for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+      grep -qxF "$p" <<<"$provided" || missing+=("$p")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
   echo "installing: ${missing[*]}"

@@ -23,8 +23,9 @@ fail() {
   echo "FAIL $1 (run scripts/pictures.sh and commit docs/pictures)"
   failures=$((failures + 1))
 }
+# (web.png, the page in a browser, is the web_page test's own picture)
 names=$(for f in "$pictures"/*.png "$pictures"/*.bin "$fresh"/now/*.png; do
-  [ -e "$f" ] && basename "${f%.*}"; done | sort -u)
+  [ -e "$f" ] && basename "${f%.*}"; done | grep -vx web | sort -u)
 for name in $names; do
   png=$name.png
   if [ ! -f "$fresh/now/$png" ]; then
