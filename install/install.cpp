@@ -28,6 +28,7 @@ constexpr uint16_t AUTOEXEC_LIMIT = 15000;
 constexpr uint16_t CHUNK = 2048;
 
 const char FOLDER[] = "C:\\QUORVEL";
+const char IN_FOLDER[] = "C:\\QUORVEL\\";  // what a name in the folder starts with
 const char* const PROGRAMS[2] = {"QUORVEL", "ZOVEZ"};
 const char AUTOEXEC[] = "C:\\AUTOEXEC.BAT";
 const char AUTOEXEC_NEW[] = "C:\\AUTOEXEC.Q$$";  // the new file while it is checked
@@ -55,11 +56,9 @@ void make(Name& n, const char* a, const char* b = "", const char* c = "") {
     n.s[k] = 0;
 }
 
-// C:\QUORVEL\ + name + extension
-void in_folder(Name& n, const char* name, const char* extension) {
-    Name base;
-    make(base, FOLDER, "\\", name);
-    make(n, base.s, extension);
+// C:\QUORVEL\ + name + extension (one call: a smaller installer)
+__attribute__((noinline)) void in_folder(Name& n, const char* name, const char* extension) {
+    make(n, IN_FOLDER, name, extension);
 }
 
 struct Line {
@@ -269,6 +268,9 @@ void usage() {
 
 // ---- the programs --------------------------------------------------------------
 
+// INSTALL.EXE's own full name; empty on DOS 2, which does not tell it.
+const char* own_file() { return plat::dos_version() >= 0x0300 ? plat::program_file() : ""; }
+
 // Whether both programs are in `folder` (ending in '\'); names the first
 // missing one in *missing.
 bool pair_in(const char* folder, const char** missing) {
@@ -288,7 +290,7 @@ bool pair_in(const char* folder, const char** missing) {
 // roots of A: and B:.
 bool find_programs(Name& folder) {
     const char* missing = PROGRAMS[0];
-    const char* own = plat::dos_version() >= 0x0300 ? plat::program_file() : "";
+    const char* own = own_file();
     if (*own) {
         uint16_t cut = 0;
         for (uint16_t i = 0; own[i]; ++i)
@@ -326,9 +328,7 @@ void say_unchanged_programs(const char* what) {
 // before anything changes, each program is written and checked under a
 // temporary name, then the renames put the new pair in place of the old.
 bool copy_programs(const char* source) {
-    Name target;
-    make(target, FOLDER, "\\");
-    if (same_name(source, target.s)) {
+    if (same_name(source, IN_FOLDER)) {
         say("Les programmes sont d\x82j\x85 dans C:\\QUORVEL : rien n'est copi\x82.");
         return true;
     }
@@ -417,10 +417,15 @@ bool read_year(uint16_t* year) {
     return true;
 }
 
+// The end of a line that says what to run again.
+void add_run_again(Word word) {
+    add(word == Word::Auto ? "relancez INSTALL AUTO." : "relancez INSTALL.");
+}
+
 // The end of a line that says the year file was kept.
 void add_kept(Word word) {
     add(", ZOVEZ.TXT gard\x82 ; ");
-    add(word == Word::Auto ? "relancez INSTALL AUTO." : "relancez INSTALL.");
+    add_run_again(word);
 }
 
 // Runs ZOVEZ in C:\QUORVEL and says what came of it. True when a year
@@ -432,7 +437,7 @@ bool ask_year(Word word) {
     bool had_year = exists(YEAR_FILE);
     if (had_year && plat::rename_file(YEAR_FILE, YEAR_ASIDE) != plat::ERR_NONE) {
         add("ZOVEZ non lanc\x82 (ZOVEZ.TXT n'a pu \x88tre mis de c\x93t\x82) ; ");
-        add(word == Word::Auto ? "relancez INSTALL AUTO." : "relancez INSTALL.");
+        add_run_again(word);
         say();
         return false;
     }
@@ -466,20 +471,19 @@ bool ask_year(Word word) {
         add(error == plat::ERR_NOT_ENOUGH_MEMORY ? "Pas assez de m\x82moire pour ZOVEZ"
                                                  : "ZOVEZ n'a pu \x88tre lanc\x82");
         add_kept(word);
-    } else if (accepted && code == 255) {
-        add("L'ann\x82"
-            "e ");
-        add(year_digits);
-        add(" est enregistr\x82"
-            "e ; QUORVEL n'a pu \x88tre lanc\x82 (COMSPEC ou m\x82moire).");
-        say();
-        add("Pour corriger la date maintenant, tapez C:\\QUORVEL\\QUORVEL");
     } else if (accepted) {
         add("L'ann\x82"
             "e ");
         add(year_digits);
         add(" est enregistr\x82"
-            "e et QUORVEL a corrig\x82 la date.");
+            "e");
+        if (code == 255) {
+            add(" ; QUORVEL n'a pu \x88tre lanc\x82 (COMSPEC ou m\x82moire).");
+            say();
+            add("Pour corriger la date maintenant, tapez C:\\QUORVEL\\QUORVEL");
+        } else {
+            add(" et QUORVEL a corrig\x82 la date.");
+        }
     } else if (written) {
         add("QUORVEL refuse ");
         add(year_digits);
@@ -690,7 +694,7 @@ bool remove_programs() {
     // What else is in the folder, named on lines of at most 79 columns.
     plat::FindResult found{};
     Name pattern;
-    make(pattern, FOLDER, "\\*.*");
+    make(pattern, IN_FOLDER, "*.*");
     bool others = false;
     constexpr uint8_t ALL = plat::ATTR_HIDDEN | plat::ATTR_SYSTEM | plat::ATTR_DIRECTORY;
     for (uint16_t e = plat::find_first(pattern.s, ALL, &found); e == plat::ERR_NONE;
@@ -728,7 +732,7 @@ void say_how_to_add() {
     add("Pour corriger l'ann\x82"
         "e \x85 chaque d\x82"
         "marrage, tapez : ");
-    const char* own = plat::dos_version() >= 0x0300 ? plat::program_file() : "";
+    const char* own = own_file();
     uint16_t k = 0;
     while (own[k]) ++k;
     if (k > 4 && same_name(own + k - 4, ".EXE")) {
@@ -764,12 +768,11 @@ void body() {
     line.length = 0;
     Name word;
     uint8_t code = EXIT_DONE;
-    switch (command_word(word)) {
+    Word word_said = command_word(word);
+    switch (word_said) {
     case Word::Plain:
-        code = installed(Word::Plain);
-        break;
     case Word::Auto:
-        code = installed(Word::Auto);
+        code = installed(word_said);
         break;
     case Word::Remove:
         code = removed();

@@ -2,14 +2,18 @@
  * handlers.S).
  *
  * DOS enters at PSP:0100 with CS = SS = DS = ES = PSP (see dos.ld). The
- * start-up checks the DOS version, clears the BSS, puts the stack at the top
- * of the 64 KiB segment (or of the memory block when that is smaller), gives
- * the memory above the segment back, runs the static constructors and calls
- * dos_start. The compiled code addresses the stack through all of ESP and
- * copies through ES, so ESP's upper half is 0 and DS = ES = SS throughout.
+ * start-up checks the DOS version, then the processor (with 8086
+ * instructions only: on an 8086, 8088, 80186 or 286 it says that a 386 is
+ * needed and ends with exit code 255), clears the BSS, puts the stack at
+ * the top of the 64 KiB segment (or of the memory block when that is
+ * smaller), gives the memory above the segment back, runs the static
+ * constructors and calls dos_start. The compiled code addresses the stack
+ * through all of ESP and copies through ES, so ESP's upper half is 0 and
+ * DS = ES = SS throughout.
  *
  * The code is 16-bit; calls into compiled code are 32-bit (calll), as the
- * compiler's -m16 code returns with a 32-bit return address. */
+ * compiler's -m16 code returns with a 32-bit return address. Nothing before
+ * the processor check is a 386 instruction. */
 
         .code16
         .section .text.start, "ax", @progbits
@@ -24,6 +28,27 @@ _start:
         mov     %cs, %dx
         mov     %dx, %ds
         mov     %dx, %es
+
+        /* The processor, by the FLAGS bits 12-15: an 8086 or 80186 keeps
+         * bit 15 set, a 286 in real mode keeps bits 12-14 clear, a 386
+         * takes IOPL and NT as written. */
+        pushf
+        mov     $0x7000, %ax            /* IOPL 3, NT, bit 15 clear */
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        popf                            /* the flags as they were */
+        test    $0x80, %ah
+        jnz     0f                      /* bit 15 stuck: 8086, 8088, 80186 */
+        test    $0x70, %ah
+        jnz     7f                      /* a 386 or later */
+0:      mov     $cpu_refusal, %dx       /* DS = CS */
+        mov     $0x09, %ah
+        int     $0x21
+        mov     $0x4CFF, %ax
+        int     $0x21
+7:
 
         /* The BSS, while the loader's stack (above it) is still in use. */
         mov     $__bss_start, %di
@@ -68,6 +93,10 @@ _start:
 6:      calll   dos_start
         mov     $0x4CFF, %ax            /* dos_start never returns */
         int     $0x21
+
+        .section .rodata.cpu_refusal, "a", @progbits
+cpu_refusal:                            /* code page 437, for function 09h */
+        .ascii  "Ce programme demande un processeur 386 ou plus r\202cent.\r\n$"
 
         .data
         .globl  dos_stack_placed
