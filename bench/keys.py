@@ -68,12 +68,15 @@ def main():
         result[name] = [len(got), got.decode("latin-1")]
 
     time.sleep(0.05)
-    # the cursor's shape for the key wait (DECSCUSR) is not drawing: it is
-    # counted apart from the question
+    # the cursor's shape for the key wait (DECSCUSR) and the request for
+    # bracketed paste are not drawing: they are counted apart from the
+    # question
     question = collect()
     shape = re.findall(rb"\x1b\[\d q", question)
-    keep("question", re.sub(rb"\x1b\[\d q", b"", question))
+    paste = re.findall(rb"\x1b\[\?2004h", question)
+    keep("question", re.sub(rb"\x1b\[\d q|\x1b\[\?2004h", b"", question))
     keep("cursor shape", b"".join(shape))
+    keep("paste mode", b"".join(paste))
     line = b"abcdefghijklmnopqrs"
     for ch in line:
         key(bytes([ch]))

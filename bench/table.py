@@ -136,6 +136,8 @@ for k, limit in LIMITS.items():
     row(f"terminal bytes: {k}", str(o), f"readline: {rl}", verdict(o, min(limit, rl) if k != "question" else limit))
 row("terminal bytes: cursor shape with the question", str(ours["cursor shape"][0]),
     f"readline: {readline['cursor shape'][0]}", "(DECSCUSR, apart from the drawing)")
+row("terminal bytes: bracketed paste asked with the question", str(ours["paste mode"][0]),
+    f"readline: {readline['paste mode'][0]}", "(DECSET 2004, apart from the drawing)")
 
 # ---- DOS programs --------------------------------------------------------------
 for name, limit in (("QUORVEL.EXE", 16384), ("ZOVEZ.EXE", 24576), ("INSTALL.EXE", 16384)):

@@ -19,7 +19,11 @@ namespace {
 // The display memory and the BIOS cursor.
 pcscreen::TextScreen& memory = term.display;
 
-void teletype(uint8_t b) { pcscreen::teletype(memory, b, SCREEN_EVENTS); }
+// A byte at the BIOS cursor, which must be known then.
+void teletype(uint8_t b) {
+    cursor_needed();
+    pcscreen::teletype(memory, b, SCREEN_EVENTS);
+}
 
 }  // namespace
 
@@ -28,7 +32,9 @@ void teletype(uint8_t b) { pcscreen::teletype(memory, b, SCREEN_EVENTS); }
 // when it is the terminal the program draws on, or, with standard output
 // redirected, any terminal; handles 0, 1 and 2 are the console output when
 // they are the terminal the program draws on (handle 1 only when that is
-// standard output's own).
+// standard output's own). tty0 and tty1 tell whether handles 0 and 1 are
+// terminals the program can draw on: a plain one (TERM=dumb) is not, and
+// its handles are not the console.
 void find_console_handles(bool tty0, bool tty1) {
     bool screen_is_stdout = term.screen && tty1;
     term.console_in = tty0 && (!screen_is_stdout || same_terminal(0, 1));
@@ -38,16 +44,21 @@ void find_console_handles(bool tty0, bool tty1) {
 }
 
 // The bytes of handle 1 when it is not the screen (a file, a pipe), gathered
-// and written to standard output.
+// and written to standard output. A pipe may bring them onto the terminal
+// (zovez | tee log): the echo drawn there is taken away first, and the next
+// one is drawn behind them.
 void send_stream() {
-    if (term.stream_len) write_all(1, term.stream_buf, term.stream_len);
+    if (!term.stream_len) return;
+    before_stream();
+    write_all(1, term.stream_buf, term.stream_len);
     term.stream_len = 0;
+    after_stream();
 }
 
 namespace {
 
 // A byte of standard output in stream mode, as the locale wants it.
-void put_stream(uint8_t byte) {
+void encode_stream(uint8_t byte) {
     static StreamEncoder encoder(utf8_locale());
     char bytes[3];
     for (size_t i = 0, n = encoder.encode(byte, bytes); i < n; ++i) {
@@ -56,7 +67,48 @@ void put_stream(uint8_t byte) {
     }
 }
 
+// A byte of standard output in stream mode. The copy of a line that a
+// plain terminal has echoed already (its bytes, then CR LF) is left out;
+// anything else gives back what was held and ends the wait for the copy.
+void put_stream(uint8_t byte) {
+    if (term.echoed_ended) {
+        uint16_t met = term.echoed_met, length = term.echoed_length;
+        bool next = met < length ? byte == term.echoed[met] : byte == (met == length ? 13 : 10);
+        if (next) {
+            term.echoed_met = ++met;
+            if (met == length + 2) {
+                term.echoed_ended = false;
+                term.echoed_length = 0;
+            }
+            return;
+        }
+        term.echoed_ended = false;
+        term.echoed_length = 0;
+        // what was held of the line's text goes out after all
+        for (uint16_t i = 0; i < met && met < length; ++i) encode_stream(term.echoed[i]);
+    }
+    encode_stream(byte);
+}
+
 }  // namespace
+
+void note_echoed(uint8_t byte) {
+    if (byte == 10) return;                // the rest of the CR LF that ended the line
+    if (term.echoed_ended || byte == 3) {  // a new line, or a break: none to leave out
+        term.echoed_ended = false;
+        term.echoed_length = 0;
+        term.echoed_too_long = false;
+        if (byte == 3) return;
+    }
+    if (byte == 13) {
+        term.echoed_ended = !term.echoed_too_long;
+        term.echoed_met = 0;
+    } else if (term.echoed_length < sizeof term.echoed) {
+        term.echoed[term.echoed_length++] = byte;
+    } else {
+        term.echoed_too_long = true;
+    }
+}
 
 // The screen brought up to date and the bytes of standard output written.
 void flush_all() {
@@ -86,17 +138,6 @@ uint16_t host_device_info(int fd, uint16_t* info) {
         *info = 0x80C0;  // a character device, not the console
     }
     return plat::ERR_NONE;
-}
-
-// Files written on Linux end their lines with LF alone: a redirected
-// standard input gives such an LF as the CR that ends a line on DOS. An LF
-// just behind a CR is the rest of a CR LF and stays an LF.
-void linux_line_ends(uint8_t* bytes, uint16_t n) {
-    for (uint16_t i = 0; i < n; ++i) {
-        uint8_t b = bytes[i];
-        if (b == 10 && !term.input_after_cr) bytes[i] = 13;
-        term.input_after_cr = b == 13;
-    }
 }
 
 uint16_t host_error(int e) {
@@ -188,16 +229,7 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
             bytes[(*done)++] = term.line[term.line_pos++];
         return true;
     }
-    flush_all();
-    ssize_t n;
-    do n = read(handle, bytes, count);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        *error = host_error(errno);
-    } else {
-        *done = static_cast<uint16_t>(n);
-        if (handle == 0) linux_line_ends(bytes, *done);
-    }
+    read_redirected(handle, bytes, count, done, error);
     return true;
 }
 

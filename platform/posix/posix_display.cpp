@@ -1,7 +1,49 @@
 // The BIOS display services (INT 10h) and the display memory, on the PC's
-// text screen that the drawing brings onto the terminal.
+// text screen that the drawing brings onto the terminal. Where the
+// terminal's cursor stands is asked of it only when a service needs the
+// place before a clear or a cursor move has made it known: most programs
+// clear the screen first, and the answer costs a round trip.
 #include "platform/platform.h"
 #include "platform/posix/posix_terminal.h"
+
+namespace posix_host {
+
+namespace {
+
+// The display memory and the BIOS cursor.
+pcscreen::TextScreen& memory = term.display;
+
+bool forgotten_before = false;  // at the start: another program has had the terminal since
+bool asked = false;             // the terminal was asked since the cursor was forgotten
+
+}  // namespace
+
+// Until the terminal tells, the cursor is taken at the start as at the
+// start of the bottom row, as after a command typed there; after another
+// program, as at the start of the text window's last row, so that the
+// run-time, which ends a line from the bottom row, scrolls none of that
+// program's rows away. A place taken so is a guess: the drawing never moves
+// the terminal's cursor there.
+void forget_cursor() {
+    term.cursor_known = false;
+    asked = false;
+    memory.cursor_row = forgotten_before ? memory.rows - 2 : memory.rows - 1;  // never fewer than 2
+    memory.cursor_column = 0;
+    forgotten_before = true;
+}
+
+// Asked once: when no answer comes, the place taken stays a guess.
+void cursor_needed() {
+    if (term.cursor_known || asked) return;
+    asked = true;
+    int r = 0, c = 0;
+    if (!ask_cursor(&r, &c)) return;
+    term.cursor_known = true;
+    memory.cursor_row = r < 0 ? 0 : r >= memory.rows ? memory.rows - 1 : r;
+    memory.cursor_column = c < 0 ? 0 : c >= memory.columns ? memory.columns - 1 : c;
+}
+
+}  // namespace posix_host
 
 namespace plat {
 
@@ -26,19 +68,27 @@ void set_video_mode(uint8_t mode) {
     if (mode <= 3 || mode == 7) {  // a text mode: the screen is cleared
         pcscreen::clear(memory, posix_host::NORMAL);
         memory.cursor_row = memory.cursor_column = 0;
+        term.cursor_known = true;
         term.shape = posix_host::START_SHAPE;
     }
 }
 
 void get_cursor(uint8_t, uint8_t* row, uint8_t* column, uint16_t* shape) {
-    *row = static_cast<uint8_t>(memory.cursor_row);
-    *column = static_cast<uint8_t>(memory.cursor_column);
+    if (row) {  // else only the shape: the terminal is not asked
+        posix_host::cursor_needed();
+        *row = static_cast<uint8_t>(memory.cursor_row);
+        *column = static_cast<uint8_t>(memory.cursor_column);
+    }
     *shape = term.shape;
 }
 
+// The cursor put back where it was taken to be stays a guess.
 void set_cursor(uint8_t, uint8_t row, uint8_t column) {
-    memory.cursor_row = row < memory.rows ? row : memory.rows - 1;
-    memory.cursor_column = column < memory.columns ? column : memory.columns - 1;
+    int r = row < memory.rows ? row : memory.rows - 1;
+    int c = column < memory.columns ? column : memory.columns - 1;
+    if (r != memory.cursor_row || c != memory.cursor_column) term.cursor_known = true;
+    memory.cursor_row = r;
+    memory.cursor_column = c;
 }
 
 void set_cursor_shape(uint16_t shape) { term.shape = shape; }
@@ -49,6 +99,7 @@ void scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t b
 }
 
 void write_char_attr(uint8_t, uint8_t ch, uint8_t attr, uint16_t count) {
+    posix_host::cursor_needed();  // the cells at the cursor
     pcscreen::write_char_attr(memory, ch, attr, count);
 }
 

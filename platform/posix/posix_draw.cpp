@@ -7,6 +7,7 @@
 // and written with one write(); cells the program never wrote keep
 // whatever the terminal showed.
 #include <string.h>
+#include <sys/stat.h>
 
 #include "platform/platform.h"
 #include "platform/posix/posix_cp437.h"
@@ -100,6 +101,8 @@ void forget_shown() {
     for (int i = 0; i < memory.rows * memory.columns; ++i) term.shown[i].known = false;
     term.at_row = term.at_column = -1;
     term.pen = -1;
+    // Beside the output the terminal's cursor is taken where it is now.
+    if (term.beside_stream) term.echo_unanchored = true;
 }
 
 namespace {
@@ -113,6 +116,11 @@ void follow_terminal_size() {
     if (rows == term.term_rows && columns == term.term_columns) return;
     term.term_rows = rows;
     term.term_columns = columns;
+    // Beside the output only the row of the echo is drawn, where it stands.
+    if (term.beside_stream) {
+        if (term.echo_column >= columns) term.echo_column = columns - 1;
+        return;
+    }
     forget_shown();
 }
 
@@ -366,12 +374,193 @@ void shift_row(int r, int c) {
 
 }  // namespace
 
+namespace {
+
+// ---- beside the output ---------------------------------------------------------
+// Nothing of the terminal is known but the cells drawn behind the anchor,
+// on its row: they are drawn with back spaces, ESC [ n D and ESC [ n C from
+// the terminal's cursor, never with an absolute move, a scroll or an erase
+// of the screen, as the output around them is not the drawing's. What does
+// not fit on the row is not shown: the cursor stays on its last column.
+
+// The anchor is the BIOS cursor now; the terminal's cursor stands for it,
+// and the display memory from there on is taken as shown.
+void anchor_echo() {
+    int cells = memory.rows * memory.columns;
+    term.echo_from = memory.cursor_row * memory.columns + memory.cursor_column;
+    for (int i = term.echo_from; i < cells; ++i) term.shown[i] = memory.cells[i];
+    term.echo_column = -1;
+    term.echo_at = term.echo_end = 0;
+    term.echo_unanchored = false;
+}
+
+// The cells behind the anchor that the terminal's row has room for.
+int echo_room() {
+    int room = term.term_columns - term.echo_column;
+    int left = memory.rows * memory.columns - term.echo_from;
+    return room < left ? room : left;
+}
+
+// Where the BIOS cursor is shown, in cells behind the anchor: within the
+// echo drawn, or anywhere on the anchor's row of the display memory; -1
+// elsewhere (the line end that the echo's Enter moved to), where the
+// terminal's cursor stays.
+int echo_cursor(int room) {
+    if (!term.cursor_known || term.echo_from < 0) return -1;
+    int at = memory.cursor_row * memory.columns + memory.cursor_column - term.echo_from;
+    bool on_row = memory.cursor_row == term.echo_from / memory.columns;
+    if (at < 0 || (at > term.echo_end && !on_row)) return -1;
+    return at < room ? at : room - 1;
+}
+
+// A cell behind the anchor that changed; the cells of rows that scrolled
+// away above the display memory have none.
+bool echo_changed(int k) {
+    int i = term.echo_from + k;
+    return i >= 0 && needs_drawing(i);
+}
+
+bool echo_needs_drawing(int room) {
+    for (int k = 0; k < room; ++k)
+        if (echo_changed(k)) return true;
+    return false;
+}
+
+void echo_move(int k) {
+    int n = term.echo_at - k;
+    if (n > 0 && n < csi_cost(n)) {
+        for (int i = 0; i < n; ++i) put('\b');
+    } else if (n > 0) {
+        put_csi(n, 'D');
+    } else if (n < 0) {
+        put_csi(-n, 'C');
+    }
+    term.echo_at = k;
+}
+
+// The terminal's column of the anchor is asked of it the first time the
+// echo needs drawing (the output before it has reached the terminal by
+// then, as a key was typed since); without an answer it is the BIOS
+// cursor's, as when the output went elsewhere.
+void find_echo_column(bool place_cursor) {
+    if (term.echo_unanchored) {
+        enter_busy();
+        anchor_echo();
+        leave_busy();
+    }
+    if (term.echo_column >= 0) return;
+    term.echo_column = term.echo_from % memory.columns;  // for the room looked at below
+    if (term.echo_column >= term.term_columns) term.echo_column = term.term_columns - 1;
+    int room = echo_room();
+    int at = place_cursor ? echo_cursor(room) : -1;
+    if (!echo_needs_drawing(room) && (at < 0 || at == term.echo_at)) {
+        term.echo_column = -1;
+        return;
+    }
+    int r = 0, c = 0;
+    if (ask_cursor(&r, &c)) term.echo_column = c;
+    if (term.echo_column >= term.term_columns) term.echo_column = term.term_columns - 1;
+}
+
+void draw_echo(bool place_cursor) {
+    if (term.echo_column < 0) return;  // nothing to draw yet
+    int room = echo_room();
+    for (int k = 0; k < room; ++k) {
+        if (!echo_changed(k)) continue;
+        int i = term.echo_from + k;
+        echo_move(k);
+        const Cell& m = memory.cells[i];
+        set_pen(m.attr);
+        if (k == room - 1 && term.echo_column + k == term.term_columns - 1 && !term.autowrap_off) {
+            put("\x1b[?7l");  // the cursor stays on the last column
+            term.autowrap_off = true;
+        }
+        blank(m.ch) ? put(' ') : put_glyph(m.ch);
+        term.shown[i] = m;
+        term.echo_at = term.echo_column + k == term.term_columns - 1 ? k : k + 1;
+        if (k + 1 > term.echo_end) term.echo_end = k + 1;
+    }
+    int at = place_cursor ? echo_cursor(room) : -1;
+    if (at >= 0) echo_move(at);
+}
+
+void draw_memory(bool place_cursor);
+void draw_cells(bool place_cursor);
+
+}  // namespace
+
+// Before the output: the terminal up to date, or the echo taken away (the
+// cursor back at the anchor, the rest of the row erased) and the terminal's
+// own pen and autowrap back for the output.
+void before_stream() {
+    if (!term.screen) return;
+    if (!term.beside_stream) {
+        draw_cells(true);
+        send();
+        return;
+    }
+    if (term.pen >= 0 && term.pen != NORMAL) set_pen(NORMAL);
+    if (!term.echo_unanchored && term.echo_column >= 0) {
+        echo_move(0);
+        if (term.echo_end > 0) put("\x1b[K");
+    }
+    if (term.autowrap_off) {
+        put("\x1b[?7h");
+        term.autowrap_off = false;
+    }
+    send();
+}
+
+// The terminal's cursor now stands behind the output, if the output shows
+// there; else where it stood: the anchor is the BIOS cursor either way. Only
+// a pipe or a socket may bring the output onto the terminal; beside a file
+// or a device the drawing goes on as on the PC, where the echo stays.
+void after_stream() {
+    if (!term.screen) return;
+    if (!term.beside_stream) {
+        struct stat st = {};
+        if (fstat(1, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return;
+        term.beside_stream = true;
+    }
+    anchor_echo();
+}
+
 // Brings the terminal in line with the display memory; with place_cursor
 // also its cursor with the BIOS cursor and its shape.
 void draw(bool place_cursor) {
     if (!term.screen) return;
+    if (term.beside_stream) {
+        follow_terminal_size();
+        find_echo_column(place_cursor);  // before the busy section: it waits for the answer
+    }
     enter_busy();
+    draw_cells(place_cursor);
+    leave_busy();
+}
+
+namespace {
+
+void draw_cells(bool place_cursor) {
     follow_terminal_size();
+    if (term.beside_stream) {
+        draw_echo(place_cursor);
+    } else {
+        draw_memory(place_cursor);
+    }
+    if (place_cursor) {
+        bool hidden = (term.shape & plat::CURSOR_HIDDEN) != 0;
+        if (hidden != term.cursor_hidden) {
+            put(hidden ? "\x1b[?25l" : "\x1b[?25h");
+            term.cursor_hidden = hidden;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+void draw_memory(bool place_cursor) {
     for (int r = 0; r < memory.rows && r < term.term_rows; ++r) {
         int base = r * memory.columns;
         int width = memory.columns < term.term_columns ? memory.columns : term.term_columns;
@@ -392,16 +581,11 @@ void draw(bool place_cursor) {
             c = e;
         }
     }
-    if (place_cursor) {
-        move_to(memory.cursor_row, memory.cursor_column);
-        bool hidden = (term.shape & plat::CURSOR_HIDDEN) != 0;
-        if (hidden != term.cursor_hidden) {
-            put(hidden ? "\x1b[?25l" : "\x1b[?25h");
-            term.cursor_hidden = hidden;
-        }
-    }
-    leave_busy();
+    // a cursor not known stays where the terminal has it
+    if (place_cursor && term.cursor_known) move_to(memory.cursor_row, memory.cursor_column);
 }
+
+}  // namespace
 
 void flush() {
     draw(true);
@@ -474,10 +658,31 @@ void terminal_erase_below(int top, uint8_t attr) {
     leave_busy();
 }
 
+// Beside the output the terminal moves nothing: the echo stays where it was
+// drawn, and the anchor moves up with the rows of the display memory, so
+// that the echo's cells are still compared with the cells drawn for them.
+void echo_scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
+    if (lines == bottom - top + 1 || left != 0 || right != memory.columns - 1) return;
+    for (int r = top; r <= bottom; ++r) {
+        Cell* dst = &term.shown[r * memory.columns];
+        if (r + lines <= bottom) {
+            memcpy(dst, &term.shown[(r + lines) * memory.columns], sizeof(Cell) * memory.columns);
+        } else {
+            for (int c = 0; c < memory.columns; ++c) dst[c] = Cell{0x20, attr, true};
+        }
+    }
+    int row = term.echo_from / memory.columns;
+    if (row >= top && row <= bottom) term.echo_from -= lines * memory.columns;
+}
+
 // The terminal does what it can of a scroll or a clear itself, before the
 // display memory changes.
 void before_scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
     if (!term.screen) return;
+    if (term.beside_stream) {
+        echo_scroll(lines, attr, top, left, bottom, right);
+        return;
+    }
     if (lines == bottom - top + 1) {  // a clear
         if (left == 0 && right == memory.columns - 1 && bottom == memory.rows - 1 &&
             memory.rows == term.term_rows && memory.columns == term.term_columns &&

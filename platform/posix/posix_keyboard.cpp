@@ -28,45 +28,97 @@ long ms_since(const timespec& then) {
 
 bool from_terminal() { return term.in_fd >= 0 && term.have_saved; }
 
+// Asks the terminal to mark what is pasted (bracketed paste mode), once
+// after each time it was taken: a paste then stays text, its Ctrl-Z
+// included. Given back, the terminal marks pastes no more.
+void ask_for_paste_marks() {
+    if (!term.screen || !from_terminal() || term.paste_marks) return;
+    enter_busy();
+    term.paste_marks = 1;
+    put("\x1b[?2004h");
+    send();
+    leave_busy();
+}
+
 // Waits up to wait_ms (-1: as long as it takes) for the keyboard, in raw
-// mode, and puts what came into `keys`. A redirected standard input is read
-// one byte at a time, so that no byte is taken that the file service reads
-// later. False at the end of the input, or when it cannot be read.
+// mode, and puts what came into `keys`. A resize meanwhile is drawn at once
+// and the wait goes on; a Ctrl-C that came as a signal ends it, with nothing
+// read, for the break to be taken at once. A redirected standard input is
+// read one byte at a time, so that no byte is taken that the file service
+// reads later. False at the end of a redirected input, or when it cannot be
+// read; the end of the terminal's own input is a hang-up, which ends the
+// program (hang_up).
 bool read_keyboard(int wait_ms) {
-    int fd = from_terminal() ? term.in_fd : 0;
+    bool terminal = from_terminal();
+    int fd = terminal ? term.in_fd : 0;
     pollfd pf{fd, POLLIN, 0};
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
+    // A resize is looked for with its signal held back, which only the wait
+    // lets through: none comes between the look and the wait unseen.
+    sigset_t resize, old;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &resize, &old);
+    uint8_t buf[64];
+    ssize_t n = 0;
+    bool nothing = false;  // no byte came in time, or a break ended the wait
     for (;;) {
+        if (terminal) ask_for_paste_marks();
+        if (term.resized) {
+            term.resized = 0;
+            if (term.screen) flush();
+        }
+        if (term.typed_breaks > 0) {
+            nothing = true;
+            break;
+        }
         int left = -1;
         if (wait_ms >= 0) {
             long spent = ms_since(start);
             left = spent >= wait_ms ? 0 : static_cast<int>(wait_ms - spent);
         }
-        int ready = poll(&pf, 1, left);
+        timespec limit{left / 1000, (left % 1000) * 1000000L};
+        int ready = ppoll(&pf, 1, left >= 0 ? &limit : nullptr, &old);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) return true;  // nothing in time
+        if (ready == 0) {
+            nothing = true;
+            break;
+        }
+        n = read(fd, buf, terminal ? sizeof buf : 1);
+        // EAGAIN: another program left the descriptor non-blocking, and
+        // nothing is there yet after all
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         break;
     }
-    uint8_t buf[64];
-    ssize_t n;
-    do n = read(fd, buf, from_terminal() ? sizeof buf : 1);
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) return false;
-    term.keys.append(buf, static_cast<size_t>(n));
-    return true;
+    int read_errno = errno;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (nothing) return true;
+    if (n > 0) {
+        term.keys.append(buf, static_cast<size_t>(n));
+        return true;
+    }
+    // read in raw mode, a byte at least awaited: the terminal has hung up
+    if (terminal && (n == 0 || read_errno == EIO)) hang_up();
+    return false;
 }
 
-// What is there to be read, without waiting.
+// What is there to be read, without waiting; the settings are those of
+// before after it, or those between the reads.
 void poll_keyboard() {
     if (!from_terminal()) return;
+    bool reading = term.tty_mode == READING_KEYS;
     enter_raw(0);
     uint8_t buf[64];
     ssize_t n;
     // what does not fit waits in the terminal
     while (term.keys.room() >= sizeof buf && (n = read(term.in_fd, buf, sizeof buf)) > 0)
         term.keys.append(buf, static_cast<size_t>(n));
-    leave_raw();
+    if (reading) {
+        enter_raw(1);
+    } else {
+        leave_raw();
+    }
 }
 
 // The Ctrl-C keys that came as signals go among what the terminal holds.
@@ -92,12 +144,15 @@ void take_typed_breaks() {
 // than the short wait after its last byte; without, only what is there is
 // taken. False when no key came: none is there yet, or the input has ended.
 bool decode(bool wait) {
-    take_typed_breaks();
-    while (!term.decoder.has_key()) {
+    term.decoder.set_stop_key(term.screen && from_terminal());
+    for (;;) {
+        take_typed_breaks();
+        if (term.decoder.has_key()) break;
         if (!term.keys.empty()) {
             term.decoder.feed(term.keys.front());
             term.keys.pop_front();
             clock_gettime(CLOCK_MONOTONIC, &term.last_fed);
+            if (term.decoder.take_stop()) stop_as_typed();  // the Ctrl-Z is no key
             continue;
         }
         if (term.decoder.in_sequence()) {
@@ -160,9 +215,11 @@ int keyboard_byte() {
     return -1;
 }
 
-// The cursor's place as the terminal reports it (CSI 6n), 0-based.
+// The cursor's place as the terminal reports it (CSI 6n), 0-based. Only
+// when standard input is the terminal: with another program reading it
+// (cat | zovez) the answer would be that program's input.
 bool ask_cursor(int* row, int* column) {
-    if (term.in_fd < 0 || !term.have_saved) return false;
+    if (!term.screen || term.in_fd != 0 || !term.have_saved) return false;
     enter_raw(0);
     write_all(term.term_fd, "\x1b[6n", 4);
     uint8_t buf[64];

@@ -10,6 +10,9 @@ namespace posix_host {
 namespace {
 
 constexpr uint8_t ESC = 0x1B;
+constexpr uint8_t CTRL_Z = 0x1A;
+// The marks of a paste: CSI 200~ before it, CSI 201~ after it.
+constexpr uint16_t PASTE_START = 200, PASTE_END = 201;
 constexpr uint16_t ESC_KEY = 0x011B;
 constexpr uint8_t GREY = 0xE0;  // character of the separate cursor block's keys
 
@@ -284,6 +287,8 @@ void KeyDecoder::feed(uint8_t byte) {
 void KeyDecoder::ground(uint8_t byte) {
     if (byte == ESC) {
         state_ = State::ESCAPE;
+    } else if (byte == CTRL_Z && stop_key_ && !in_paste_) {
+        if (stops_asked_ < UINT8_MAX) ++stops_asked_;
     } else if (byte < 0x20) {
         emit(CONTROL_KEYS[byte]);
     } else if (byte < 0x7F) {
@@ -398,6 +403,11 @@ void KeyDecoder::finish_sequence(uint8_t final_byte) {
             modifiers = xterm_modifiers(params_[1]);
             if (final_byte == '^') modifiers |= CTRL;
             if (final_byte == '@') modifiers |= CTRL | SHIFT;
+            if (final_byte == '~' && params == 1 &&
+                (number == PASTE_START || number == PASTE_END)) {
+                in_paste_ = number == PASTE_START;
+                return;
+            }
             final_byte = '~';
             if (number == 0) return;
         } else {
@@ -467,6 +477,8 @@ uint16_t KeyDecoder::take_key() {
 
 void KeyDecoder::clear() {
     state_ = State::GROUND;
+    in_paste_ = false;
+    stops_asked_ = 0;
     head_ = count_ = 0;
 }
 

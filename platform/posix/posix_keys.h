@@ -33,6 +33,12 @@
 //  * a well-formed sequence that names no key here is swallowed whole; a
 //    sequence that a control byte breaks off is dropped and the control byte
 //    is a key of its own; one that a timeout cuts off is dropped.
+//  * a paste, as a terminal in bracketed paste mode wraps it (CSI 200~ ...
+//    CSI 201~): the two marks are no keys, and every byte between them is
+//    read as above.
+//  * with the stop key on (set_stop_key), a Ctrl-Z outside a paste is no key
+//    but a stop asked for (take_stop), as the terminal's own suspend key;
+//    inside a paste it stays the key 0x2C1A.
 //
 // The plain service (AH=00h) gives the same keys with the cursor block as
 // its keypad twins (character 0: Up 0x4800), and passes over the keys only
@@ -62,8 +68,18 @@ public:
     uint16_t peek_key() const;
     // The oldest whole key, taken out of the queue; 0 when there is none.
     uint16_t take_key();
-    // Forgets the queued keys and the bytes held.
+    // Forgets the queued keys, the bytes held, and a paste begun.
     void clear();
+
+    // Ctrl-Z outside a paste asks for a stop instead of giving its key.
+    void set_stop_key(bool on) { stop_key_ = on; }
+    // True once for each Ctrl-Z that asked for a stop.
+    bool take_stop() {
+        if (!stops_asked_) return false;
+        --stops_asked_;
+        return true;
+    }
+    bool in_paste() const { return in_paste_; }
 
     // How the sequence being read began: ESC [, ESC O, or ESC [ [ (the
     // Linux console's function keys).
@@ -81,6 +97,9 @@ private:
     void emit(uint16_t key);
 
     State state_ = State::GROUND;
+    bool in_paste_ = false;  // between CSI 200~ and CSI 201~
+    bool stop_key_ = false;
+    uint8_t stops_asked_ = 0;
 
     // the sequence being read
     Intro intro_ = Intro::CSI;

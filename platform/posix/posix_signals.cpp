@@ -1,8 +1,10 @@
 // The signals: the end signals and the crashes give the terminal back
 // before the program dies of them, Ctrl-Z gives it back for the stop and
-// takes it again after, Ctrl-C and the divide error do what the frame's
-// handlers do while it has them. A signal that comes while the drawing or
-// the output buffer are being changed waits until they are whole again.
+// takes it again after (as SIGTSTP, or typed and read as a byte), Ctrl-C and
+// the divide error do what the frame's handlers do while it has them, and a
+// resize is noted for the key wait to draw. A signal that comes while the
+// drawing or the output buffer are being changed waits until they are whole
+// again. A terminal that has gone ends the program as SIGHUP does.
 #include <errno.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -30,7 +32,7 @@ void raise_by_default(int sig) {
     raise(sig);
 }
 
-void die_of(int sig) {
+[[noreturn]] void die_of(int sig) {
     raise_by_default(sig);
     _exit(128 + sig);
 }
@@ -86,6 +88,10 @@ void on_end_signal(int sig) {
 
 void on_stop_signal(int sig) { on_end_signal(sig); }
 
+// The terminal's size changed: drawn at once while a key is awaited (the
+// wait wakes, the handler having no SA_RESTART), else at the next drawing.
+void on_resize(int) { term.resized = 1; }
+
 void on_crash_signal(int sig) {
     if (term.busy) {
         term.busy = 0;
@@ -95,10 +101,12 @@ void on_crash_signal(int sig) {
 }
 
 // Ctrl-C typed while no key is being read: the terminal made it a signal.
-// It does nothing then; the key is kept for the keyboard reads, in its place
-// behind the bytes that were typed before it.
-void on_break_key(const siginfo_t* info) {
-    if (!info || info->si_code != SI_KERNEL || term.typed_breaks >= MAX_TYPED_BREAKS) return;
+// It does nothing then; the key is kept for the keyboard reads (or for the
+// wait for a redirected standard input), in its place behind the bytes that
+// were typed before it. SIGINT from another program (kill -INT) is the same
+// Ctrl-C, behind what is typed so far.
+void on_break_key() {
+    if (term.typed_breaks >= MAX_TYPED_BREAKS) return;
     int waiting = 0;
     if (term.in_fd >= 0 && ioctl(term.in_fd, FIONREAD, &waiting) != 0) waiting = 0;
     term.typed_before_break[term.typed_breaks] = waiting;
@@ -108,9 +116,9 @@ void on_break_key(const siginfo_t* info) {
 // Ctrl-C does nothing while the frame has the handlers, as with the PC's
 // break handler replaced (the key prompt and the line input read it as a
 // key); otherwise it ends the program as the other end signals do.
-void on_interrupt(int sig, siginfo_t* info, void*) {
+void on_interrupt(int sig, siginfo_t*, void*) {
     if (term.handlers_taken) {
-        on_break_key(info);
+        on_break_key();
         return;
     }
     on_end_signal(sig);
@@ -151,6 +159,7 @@ void install_handlers() {
     for (int i = 1; i < 4; ++i) install(END_SIGNALS[i], on_end_signal, 0);
     for (int s : CRASH_SIGNALS) install(s, on_crash_signal, SA_RESETHAND | SA_NODEFER);
     install(SIGTSTP, on_stop_signal, 0);
+    install(SIGWINCH, on_resize, 0);
     struct sigaction sa = {};
     sigemptyset(&sa.sa_mask);
     for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
@@ -163,6 +172,25 @@ void install_handlers() {
     fpe.sa_sigaction = on_divide_error;
     fpe.sa_flags = SA_SIGINFO | SA_NODEFER;  // the report runs inside it and never returns
     install_action(SIGFPE, fpe);
+}
+
+void stop_as_typed() {
+    struct sigaction now = {};
+    if (sigaction(SIGTSTP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+    // held back as while the handler runs; the stop lets SIGTSTP itself through
+    sigset_t block, old;
+    sigemptyset(&block);
+    for (int s : END_SIGNALS) sigaddset(&block, s);
+    sigaddset(&block, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    if (term.output_cut) recover_from_cut();
+    stop_and_resume();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void hang_up() {
+    give_back_terminal();
+    die_of(SIGHUP);
 }
 
 void enter_busy() { term.busy = 1; }

@@ -1,9 +1,12 @@
 // The platform's start and end: at start the screen and the terminal are
 // found (standard output's terminal, or standard input's), the handles
-// that are the console, the handlers, and the cursor's place on the
-// terminal; at the end everything is given back.
+// that are the console and the handlers; the cursor's place on the
+// terminal is asked only when something needs it. At the end everything
+// is given back.
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -30,19 +33,32 @@ void set_start_values() {
     term.second_code = -1;
 }
 
+// A terminal that takes no escape sequence at all (TERM=dumb: an editor's
+// shell buffer, a plain serial console) is no screen: the program writes
+// to it and reads from it as to and from a redirected handle, in lines.
+bool plain_terminal() {
+    const char* name = getenv("TERM");
+    return name && strcmp(name, "dumb") == 0;
+}
+
 }  // namespace
 
 void start() {
     set_start_values();
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, ignored
     bool tty0 = isatty(0), tty1 = isatty(1);
+    // On a plain terminal neither handle is the console: the text goes
+    // out as lines, and the answers come in the terminal's own line mode,
+    // with its echo and its erase key, its settings left as they are.
+    bool plain = plain_terminal();
+    bool screen0 = tty0 && !plain, screen1 = tty1 && !plain;
     // The screen is standard output's terminal; with standard output
     // redirected at a terminal (zovez > out.txt) it is the terminal on
     // standard input, written through that handle when it was opened for
     // writing too, as a shell opens it, else opened again by its name.
     term.term_fd = 1;
-    term.screen = tty1;
-    if (!tty1 && tty0) {
+    term.screen = screen1;
+    if (!screen1 && screen0) {
         int flags = fcntl(0, F_GETFL);
         if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
             term.term_fd = 0;
@@ -65,7 +81,7 @@ void start() {
         if (memory.rows < 2) memory.rows = 2;
         if (memory.rows > MAX_ROWS) memory.rows = MAX_ROWS;
         if (memory.columns > MAX_COLUMNS) memory.columns = MAX_COLUMNS;
-        if (tty0 && (!tty1 || same_terminal(0, 1))) {
+        if (screen0 && (!screen1 || same_terminal(0, 1))) {
             term.in_fd = 0;
         } else if (const char* name = ttyname(1)) {
             term.in_fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -75,8 +91,10 @@ void start() {
         term.term_columns = memory.columns;
         if (tty0) term.in_fd = 0;
     }
-    find_console_handles(tty0, tty1);
+    find_console_handles(screen0, screen1);
     if (term.in_fd >= 0) term.have_saved = tcgetattr(term.in_fd, &term.saved) == 0;
+    term.lines_echoed = plain && tty0 && tty1 && same_terminal(0, 1) && term.have_saved &&
+                        (term.saved.c_lflag & ICANON) && (term.saved.c_lflag & ECHO);
     term.newline_returns =
         term.have_saved && (term.saved.c_oflag & OPOST) && (term.saved.c_oflag & ONLCR);
     term.mode = memory.columns <= 40 ? 1 : 3;
@@ -84,16 +102,9 @@ void start() {
     // leaves it changed.
     install_handlers();
     set_tty_mode(running_mode(), 1);
-    if (term.screen) {
-        int r = 0, c = 0;
-        if (ask_cursor(&r, &c)) {
-            memory.cursor_row = r < 0 ? 0 : r >= memory.rows ? memory.rows - 1 : r;
-            memory.cursor_column = c < 0 ? 0 : c >= memory.columns ? memory.columns - 1 : c;
-        } else {
-            memory.cursor_row = memory.rows - 1;  // as after a command typed at the bottom
-            memory.cursor_column = 0;
-        }
-    }
+    // Where the terminal's cursor stands is asked only when a service needs
+    // it before a clear or a cursor move has made it known (cursor_needed).
+    forget_cursor();
 }
 
 }  // namespace posix_host

@@ -12,6 +12,7 @@
 //                       the cursor query, the BIOS keyboard services
 //   posix_console.cpp   the console handles: which of handles 0 to 2 are
 //                       the console, the console device, redirected output
+//   posix_input.cpp     the reads of a redirected standard input
 //   posix_start.cpp     the platform's start and end
 // The screen parts (the text screen of platform/text_screen.h, the drawing
 // and the display services) touch the terminal only through write_all,
@@ -28,6 +29,7 @@
 #include <time.h>
 
 #include "platform/posix/posix_keys.h"
+#include "platform/posix/posix_text.h"
 #include "platform/text_screen.h"
 
 namespace posix_host {
@@ -92,11 +94,18 @@ struct Terminal {
     bool have_saved = false;
     bool newline_returns = false;  // the terminal's output turns LF into CR LF
     volatile sig_atomic_t tty_mode = AS_SAVED;
+    // The terminal was asked to mark pastes (bracketed paste mode), from the
+    // first key wait after it was taken until it is given back.
+    volatile sig_atomic_t paste_marks = 0;
 
     // ---- the PC's screen (posix_display.cpp): display memory, BIOS cursor ----
     pcscreen::TextScreen display{.rows = 0, .columns = 0};  // its size is found at start
     uint16_t shape = 0;
     uint8_t mode = 0;
+    // The BIOS cursor is where the terminal's cursor stands; until then it
+    // is a guess (forget_cursor), and nothing moves the terminal's cursor
+    // there.
+    bool cursor_known = false;
 
     // ---- the drawing (posix_draw.cpp): what the terminal is known to show ----
     Cell shown[pcscreen::MAX_ROWS * pcscreen::MAX_COLUMNS] = {};
@@ -107,6 +116,18 @@ struct Terminal {
     bool autowrap_off = false;
     char out_buf[1 << 16] = {};
     size_t out_len = 0;
+    // Standard output is a pipe or a socket and some of it went out: the
+    // terminal may show it (zovez | tee log) wherever its cursor stood, so
+    // nothing it shows is known any more. What the display memory gets from
+    // the BIOS cursor of that moment on (the echo of a line typed) is drawn
+    // at the terminal's cursor, with relative moves on its row alone, and
+    // taken away before more of the output goes.
+    bool beside_stream = false;
+    bool echo_unanchored = false;  // the anchor is taken again at the next drawing
+    int echo_from = 0;             // the memory's cell (row * columns + column) at the anchor
+    int echo_column = 0;           // the terminal's column there (-1: not asked yet)
+    int echo_at = 0;               // the terminal's cursor, in cells behind the anchor
+    int echo_end = 0;              // the cells behind the anchor that were drawn
 
     // ---- signals (posix_signals.cpp) ----
     // Set while the drawing or the output buffer are being changed; a signal
@@ -124,6 +145,8 @@ struct Terminal {
     // waiting in the terminal then.
     volatile sig_atomic_t typed_breaks = 0;
     volatile int typed_before_break[MAX_TYPED_BREAKS] = {};
+    // The terminal's size changed (SIGWINCH) and was not drawn at yet.
+    volatile sig_atomic_t resized = 0;
 
     // ---- keyboard (posix_keyboard.cpp) ----
     ByteQueue keys;  // bytes read from the terminal before they were asked for
@@ -138,8 +161,20 @@ struct Terminal {
     char stream_buf[4096] = {};  // the bytes of handle 1 when it is not the screen
     size_t stream_len = 0;
     bool input_after_cr = false;  // redirected input: the last byte was a CR
+    InputDecoder input_utf8;      // redirected input under a UTF-8 locale (posix_input.cpp)
     uint8_t line[130] = {};       // a line typed at the console device
     uint16_t line_length = 0, line_pos = 0;
+    // A plain terminal (TERM=dumb) that is standard input and standard
+    // output and echoes the lines it gives: the line last read from it is
+    // on its screen already, so the copy of it that the program writes to
+    // its output (for a log, as with any redirected input) is left out once
+    // (posix_input.cpp notes the line, put_stream leaves its copy out).
+    bool lines_echoed = false;
+    uint8_t echoed[256] = {};
+    uint16_t echoed_length = 0;    // bytes of the line noted
+    bool echoed_too_long = false;  // more than `echoed` holds: never left out
+    bool echoed_ended = false;     // the line has ended: its copy is awaited
+    uint16_t echoed_met = 0;       // bytes of the copy met so far, its CR LF included
 };
 
 // Constant-initialised to zero: nothing of it is built or cleared at start,
@@ -175,6 +210,12 @@ void forget_shown();  // nothing the terminal shows is taken as known
 void draw(bool place_cursor);
 void flush();              // draw(true), then send()
 void show_cursor_shape();  // the shape while a key is awaited
+// Around each write of standard output when it is not the screen (with
+// the caller busy): before it the terminal is brought up to date, or the
+// echo drawn beside the output is taken away; after it the echo's anchor
+// is where the output ended.
+void before_stream();
+void after_stream();
 // What the terminal does besides the display memory: the bell, and the
 // scrolls it can do itself.
 extern const pcscreen::ScreenEvents SCREEN_EVENTS;
@@ -183,16 +224,44 @@ extern const pcscreen::ScreenEvents SCREEN_EVENTS;
 void enter_busy();
 void leave_busy();  // a signal that came meanwhile is acted on here
 void install_handlers();
+// Ctrl-Z read as a byte: the program stops as on SIGTSTP, the terminal
+// given back meanwhile and taken again after; nothing when the program was
+// started with SIGTSTP ignored.
+void stop_as_typed();
+// The terminal is gone (its input ended): it is given back as far as it
+// can be, and the program dies of SIGHUP, even one it was started with
+// ignored.
+[[noreturn]] void hang_up();
+
+// ---- posix_display.cpp -----------------------------------------------------
+// The BIOS cursor is not known (at start, after another program had the
+// terminal): a guess until it is needed, and while the terminal cannot tell.
+void forget_cursor();
+// A service needs the cursor's place: the terminal is asked for it once
+// when it is not known (only when standard input is that terminal); without
+// an answer the guess stays.
+void cursor_needed();
 
 // ---- posix_keyboard.cpp ----------------------------------------------------
 // The character of the next key with one; -1 at the end of the input.
 int keyboard_byte();
-// The cursor's place as the terminal reports it (CSI 6n), 0-based.
+// The cursor's place as the terminal reports it (CSI 6n), 0-based; false
+// without asking when standard input is not the screen's terminal, whose
+// answer would go to whatever program reads standard input.
 bool ask_cursor(int* row, int* column);
 
 // ---- posix_console.cpp -----------------------------------------------------
 void find_console_handles(bool tty0, bool tty1);
 void send_stream();  // the bytes of redirected standard output
-void flush_all();    // the screen brought up to date, then send_stream()
+// A byte read from a plain terminal that echoes its lines (lines_echoed).
+void note_echoed(uint8_t byte);
+void flush_all();  // the screen brought up to date, then send_stream()
+// A read of handle 0, 1 or 2 when it is not the console (posix_input.cpp):
+// it waits for the bytes, whatever O_NONBLOCK another program left on the
+// handle. Standard input gives its Linux line ends as DOS ones, its UTF-8 as
+// code page 437 under a UTF-8 locale, and the break key (3) when Ctrl-C
+// came while it was awaited.
+void read_redirected(uint16_t handle, uint8_t* bytes, uint16_t count, uint16_t* done,
+                     uint16_t* error);
 
 }  // namespace posix_host

@@ -80,6 +80,91 @@ size_t StreamEncoder::encode(uint8_t byte, char out[3]) {
     return utf8_of(byte, out);
 }
 
+namespace {
+
+// The code page 437 byte whose glyph is the character `code` (from 0x80
+// up, as UTF-8 of two bytes or more gives it); false when none is.
+bool cp437_of(uint32_t code, uint8_t* byte) {
+    for (int i = 0; i < 0x100; ++i) {
+        if (CP437_GLYPHS[i] == code) {
+            *byte = static_cast<uint8_t>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void InputDecoder::put(uint8_t byte) {
+    if (ready_length_ < sizeof ready_) ready_[ready_length_++] = byte;
+    past_start_ = true;
+}
+
+void InputDecoder::put_begun() {
+    for (uint8_t i = 0; i < begun_length_; ++i) put(begun_[i]);
+    begun_length_ = missing_ = 0;
+}
+
+// The glyphs of the control codes are no characters here, as at the
+// keyboard: a pasted heart must not break the program off.
+void InputDecoder::character(uint32_t code) {
+    begun_length_ = 0;
+    bool first = !past_start_;
+    past_start_ = true;
+    if (first && code == 0xFEFF) return;  // the byte-order mark
+    uint8_t byte = 0;
+    if (cp437_of(code, &byte) && byte >= 0x20) put(byte);
+}
+
+void InputDecoder::feed(uint8_t byte) {
+    if (missing_ > 0) {
+        if (byte >= lowest_ && byte <= highest_) {
+            begun_[begun_length_++] = byte;
+            code_ = code_ << 6 | (byte & 0x3Fu);
+            lowest_ = 0x80;
+            highest_ = 0xBF;
+            if (--missing_ == 0) character(code_);
+            return;
+        }
+        put_begun();  // cut short: its bytes as they are, then this one as itself
+    }
+    // The lead byte: how many bytes follow, and the bounds of the first of
+    // them that leave out overlong forms, surrogates and codes past 10FFFFh.
+    uint8_t follow = 0, lowest = 0x80, highest = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        follow = 1;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        follow = 2;
+        if (byte == 0xE0) lowest = 0xA0;
+        if (byte == 0xED) highest = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+        follow = 3;
+        if (byte == 0xF0) lowest = 0x90;
+        if (byte == 0xF4) highest = 0x8F;
+    }
+    if (follow == 0) {
+        put(byte);  // ASCII, or a byte that starts no character
+        return;
+    }
+    begun_[0] = byte;
+    begun_length_ = 1;
+    missing_ = follow;
+    lowest_ = lowest;
+    highest_ = highest;
+    code_ = byte & (0x7Fu >> (follow + 1));
+}
+
+void InputDecoder::end() { put_begun(); }
+
+bool InputDecoder::take(uint8_t* byte) {
+    if (ready_length_ == 0) return false;
+    *byte = ready_[0];
+    --ready_length_;
+    for (uint8_t i = 0; i < ready_length_; ++i) ready_[i] = ready_[i + 1];
+    return true;
+}
+
 void write_message(int fd, const char* cp437) {
     bool utf8 = utf8_locale() || isatty(fd);
     char buffer[1024];

@@ -55,6 +55,41 @@ inline size_t utf8_of_code(uint16_t c, char out[3]) {
 // One code page 437 byte as the UTF-8 of its glyph (bytes below 0x80 stay).
 size_t utf8_of(uint8_t byte, char out[3]);
 
+// A redirected standard input under a UTF-8 locale, as the code page 437
+// bytes the program reads: a character is the byte whose glyph it is, as
+// when it is typed at the terminal; a character without a glyph there, or
+// one whose glyph is that of a control code (the heart would be 03h, the
+// break key), gives nothing. A byte-order mark at the very start of the
+// input is skipped. Bytes that are no UTF-8 (a lone continuation byte, a
+// sequence cut short by another byte or by the end of the input, overlong
+// forms, surrogates) are code page 437 bytes as they are. Every field
+// starts at zero: the decoder needs no construction.
+class InputDecoder {
+public:
+    // How many bytes a character begun still needs; 0 when none is begun.
+    size_t missing() const { return missing_; }
+    // The next byte of the input.
+    void feed(uint8_t byte);
+    // The input has ended: a character begun goes as its bytes.
+    void end();
+    // The oldest code page 437 byte decoded and not taken; false when none.
+    bool take(uint8_t* byte);
+
+private:
+    void put(uint8_t byte);
+    void put_begun();
+    void character(uint32_t code);
+
+    uint8_t begun_[3] = {};  // the bytes of the character begun
+    uint8_t begun_length_ = 0;
+    uint8_t missing_ = 0;
+    uint8_t lowest_ = 0, highest_ = 0;  // what the next byte of the character may be
+    uint32_t code_ = 0;
+    uint8_t ready_[8] = {};  // decoded, oldest first
+    uint8_t ready_length_ = 0;
+    bool past_start_ = false;  // a character or a byte has come: no mark is skipped now
+};
+
 // A message of the Linux build itself (its help, a refused option, why the
 // clock was not set): code page 437 text with LF line ends, written to `fd`
 // as UTF-8 when the locale is UTF-8 or `fd` is a terminal (which shows the

@@ -65,8 +65,10 @@ bool same_terminal(int a, int b) {
 // as keys wait in the PC's keyboard buffer. The terminal makes its signals
 // of the bytes as they arrive, not as they are read, so between the reads
 // Ctrl-\\ and Ctrl-Z are no signal keys either: pasted or typed ahead they
-// stay keys. Only Ctrl-C stays one, whose signal keeps the key in its place
-// among those typed (on_break_key); a keyboard read takes every byte as a key.
+// stay bytes. Only Ctrl-C stays one, whose signal keeps the key in its place
+// among those typed (on_break_key); a keyboard read takes every byte as a key,
+// but for a Ctrl-Z typed outside a paste, which stops the program as the
+// terminal's own would (stop_as_typed) once the keyboard reads it.
 void set_tty_mode(sig_atomic_t mode, int vmin) {
     if (term.in_fd < 0 || !term.have_saved) return;
     if (mode == AS_SAVED) {
@@ -95,8 +97,8 @@ void enter_raw(int vmin) { set_tty_mode(READING_KEYS, vmin); }
 
 void leave_raw() { set_tty_mode(running_mode(), 1); }
 // Everything the program changed on the terminal goes back, the cells it
-// drew excepted: pen, autowrap, cursor visibility, settings; the cursor stays
-// where the BIOS cursor is.
+// drew excepted: pen, autowrap, cursor visibility and shape, the marks of a
+// paste, settings; the cursor stays where the BIOS cursor is.
 void give_back_terminal() {
     if (term.screen) {
         draw(true);
@@ -113,6 +115,10 @@ void give_back_terminal() {
         if (term.cursor_style != 0) {
             put("\x1b[0 q");  // the terminal's own cursor shape
             term.cursor_style = 0;
+        }
+        if (term.paste_marks) {
+            put("\x1b[?2004l");  // pastes unmarked again, as the shell may want them
+            term.paste_marks = 0;
         }
         send();
         send_stream();
@@ -159,14 +165,9 @@ void take_back_terminal() {
     forget_shown();
     term.cursor_hidden = false;
     term.cursor_style = 0;  // given back before, and the other program's own since
-    int r = 0, c = 0;
-    if (ask_cursor(&r, &c)) {
-        memory.cursor_row = r < 0 ? 0 : r >= memory.rows ? memory.rows - 1 : r;
-        memory.cursor_column = c < 0 ? 0 : c >= memory.columns ? memory.columns - 1 : c;
-    } else {
-        memory.cursor_row = memory.rows - 1;  // as after output that ended with a line end
-        memory.cursor_column = 0;
-    }
+    // Its cursor stands where the other program left it: asked only when
+    // something needs the place, and not moved before.
+    forget_cursor();
 }
 
 }  // namespace posix_host

@@ -189,6 +189,68 @@ TEST(Decoder, HoldsAHalfSequenceUntilItIsWhole) {
     EXPECT_EQ(d.take_key(), 0x1E41);
 }
 
+// With the stop key on, Ctrl-Z outside a paste is no key but a stop asked
+// for, where it comes among the keys; inside the marks of a paste it is the
+// key, as every control byte there is; forgetting drops a paste begun.
+TEST(Decoder, TakesCtrlZOutsideAPasteAsAStop) {
+    struct Case {
+        const char* name;
+        bool stop_key;
+        std::string bytes;
+        std::vector<uint16_t> keys;
+        int stops;
+    };
+    const Case cases[] = {
+        {"stop key off", false, "a\x1a", {0x1E61, 0x2C1A}, 0},
+        {"typed",
+         true,
+         "a\x1a"
+         "b",
+         {0x1E61, 0x3062},
+         1},
+        {"typed twice", true, "\x1a\x1a", {}, 2},
+        {"pasted",
+         true,
+         "\x1b[200~1\x1a"
+         "2\x1b[201~",
+         {0x0231, 0x2C1A, 0x0332},
+         0},
+        {"pasted controls",
+         true,
+         "\x1b[200~\x03\x1c\x1b\r\x1b[201~",
+         {0x2E03, 0x2B1C, 0x011B, 0x1C0D},
+         0},
+        {"after the paste", true, "\x1b[200~\x1a\x1b[201~\x1a", {0x2C1A}, 1},
+        {"a mark with modifiers is none", true, "\x1b[200;5~\x1a", {}, 1},
+        {"after an esc", true, "\x1b\x1a", {0x011B}, 1},
+        {"breaking a sequence off", true, "\x1b[1\x1a", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        posix_host::KeyDecoder d;
+        d.set_stop_key(c.stop_key);
+        std::vector<uint16_t> got;
+        int stops = 0;
+        for (char b : c.bytes) {
+            d.feed(static_cast<uint8_t>(b));
+            while (d.take_stop()) ++stops;
+        }
+        d.time_out();
+        while (d.has_key()) got.push_back(d.take_key());
+        EXPECT_EQ(hex(got), hex(c.keys));
+        EXPECT_EQ(stops, c.stops);
+        EXPECT_FALSE(d.in_paste());
+    }
+    posix_host::KeyDecoder d;
+    d.set_stop_key(true);
+    for (char b : std::string("\x1b[200~x")) d.feed(static_cast<uint8_t>(b));
+    EXPECT_TRUE(d.in_paste());
+    d.clear();
+    d.feed(0x1A);
+    EXPECT_TRUE(d.take_stop()) << "the paste was not forgotten";
+    EXPECT_FALSE(d.has_key());
+}
+
 // The plain service: the cursor block as its keypad twins, the keys only the
 // enhanced service knows passed over, everything else as it is.
 TEST(PlainService, SeesTheKeypadTwinsAndNoEnhancedOnlyKeys) {

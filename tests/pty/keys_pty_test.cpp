@@ -51,10 +51,11 @@ TEST(Keys, ArriveAsThePcKeyboardGivesThem) {
     EXPECT_EQ(pty::settings_difference(s.initial_settings(), s.settings()), "");
 }
 
-// Keys typed while the program is busy wait for its reads, Ctrl-\\ and
-// Ctrl-Z as the keys they are (neither stops the program), Ctrl-C among them
-// (where it comes, the terminal turns it into a signal), and nothing typed
-// before it is lost.
+// Keys typed while the program is busy wait for its reads, Ctrl-\\ and a
+// pasted Ctrl-Z as the keys they are (neither stops the program; a Ctrl-Z
+// typed does, as habits_pty_test.cpp shows), Ctrl-C among them (where it
+// comes, the terminal turns it into a signal), and nothing typed before it
+// is lost.
 TEST(Keys, TypedWhileTheProgramIsBusyWaitForItsReads) {
     pty::Options o;
     o.argv = {DEMO};
@@ -62,7 +63,8 @@ TEST(Keys, TypedWhileTheProgramIsBusyWaitForItsReads) {
     pty::Session s(o);
     ASSERT_TRUE(s.wait_for_text("Attente")) << s.screen_text();
     ASSERT_TRUE(s.settings().c_lflag & ISIG) << "the program is to be busy, not reading keys";
-    s.send(std::string("ab\x1c\x1a") + '\0');  // Ctrl-@ too: 0 is what turns a signal key off
+    // Ctrl-@ too: 0 is what turns a signal key off
+    s.send(std::string("ab\x1c\x1b[200~\x1a\x1b[201~") + '\0');
     s.send("\x03");
     s.pump(100);  // as a person types: the signal is taken before the next key
     s.send("c");

@@ -97,9 +97,15 @@ Session::Session(const Options& o) : answer_queries_(o.answer_queries) {
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
-        setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
+        if (o.own_group) {
+            setpgid(0, 0);
+        } else {
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+        }
         int in = o.stdin_null ? open("/dev/null", O_RDONLY) : slave_;
+        if (!o.stdin_path.empty()) in = open(o.stdin_path.c_str(), O_RDONLY);
+        if (o.stdin_fd >= 0) in = o.stdin_fd;
         dup2(in, 0);
         dup2(o.stdout_to_pipe ? out_pipe[1] : slave_, 1);
         dup2(slave_, 2);
@@ -109,6 +115,7 @@ Session::Session(const Options& o) : answer_queries_(o.answer_queries) {
         sigfillset(&all);
         sigprocmask(SIG_UNBLOCK, &all, nullptr);
         for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP}) ::signal(s, SIG_DFL);
+        if (o.hangup_ignored) ::signal(SIGHUP, SIG_IGN);
         if (!o.directory.empty() && chdir(o.directory.c_str()) != 0) _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -220,6 +227,42 @@ int Session::wait_exit(int timeout_ms) {
     return status_;
 }
 
+bool Session::wait_stopped(int timeout_ms) {
+    bool stopped = false;
+    wait_for(
+        [&] {
+            if (exited_) return true;
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_) {
+                if (WIFSTOPPED(status)) {
+                    stopped = true;
+                } else {
+                    exited_ = true;
+                    status_ = status;
+                }
+            }
+            return stopped || exited_;
+        },
+        timeout_ms);
+    return stopped;
+}
+
+void Session::hang_up() {
+    pump(20);  // what was sent before the end
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+}
+
+void Session::paste(const std::string& bytes) {
+    vterm_keyboard_start_paste(vt_);  // the mark goes out only in bracketed paste mode
+    send(bytes);
+    vterm_keyboard_end_paste(vt_);
+}
+
+void Session::emulator_writes(const std::string& bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
 std::string Session::row(int r) const {
     VTermScreen* screen = vterm_obtain_screen(vt_);
     int rows = 0, columns = 0;
@@ -277,6 +320,7 @@ bool Session::dec_mode(int mode) {
 
 bool Session::autowrap() { return dec_mode(7); }
 bool Session::cursor_visible() { return dec_mode(25); }
+bool Session::bracketed_paste() { return dec_mode(2004); }
 
 bool Session::wait_for_key_read(int timeout_ms) {
     return wait_for([&] { return !(settings().c_lflag & ISIG); }, timeout_ms);
@@ -321,6 +365,35 @@ void expect_rows_match(const Session& s, int first, const std::vector<std::strin
             << "row " << r << ": \"" << s.row(r) << "\" does not match \"" << patterns[i] << "\"\n"
             << s.screen_text();
     }
+}
+
+std::vector<std::string> replayed_rows(const std::string& prefill, const std::string& bytes,
+                                       int rows, int columns) {
+    VTerm* vt = vterm_new(rows, columns);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(vt, prefill.data(), prefill.size());
+    vterm_input_write(vt, bytes.data(), bytes.size());
+    std::vector<std::string> out;
+    for (int r = 0; r < rows; ++r) {
+        std::string s;
+        for (int c = 0; c < columns; ++c) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+            if (cell.chars[0] == 0) {
+                s += ' ';
+                continue;
+            }
+            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
+                append_utf8(s, cell.chars[i]);
+            if (cell.width == 2) ++c;
+        }
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        out.push_back(s);
+    }
+    vterm_free(vt);
+    return out;
 }
 
 }  // namespace pty

@@ -22,9 +22,17 @@ struct Options {
     int columns = 80;
     bool stdout_to_pipe = false;  // standard output a pipe, the pty stays as 0 and 2
     bool stdin_null = false;      // standard input /dev/null
+    std::string stdin_path;       // standard input this file, opened for reading ("" = the pty)
+    int stdin_fd = -1;            // standard input this descriptor of ours (-1 = the pty)
     std::string prefill;          // shown by the terminal before the program starts
     bool answer_queries = true;   // false: the emulator's replies are dropped
     std::string directory;        // working directory ("" = ours)
+    // The program in a process group of its own in our session, the pty not
+    // its controlling terminal: a stop (SIGTSTP) stops it, as a shell's job.
+    // In a session of its own the kernel never stops it: no parent of that
+    // session holds its group (an orphaned group).
+    bool own_group = false;
+    bool hangup_ignored = false;  // started with SIGHUP ignored, as by nohup
 };
 
 class Session {
@@ -48,6 +56,18 @@ public:
     // The exit status as waitpid gives it, or -1 when the program has not
     // ended within the timeout. What the program sent last is read first.
     int wait_exit(int timeout_ms = 5000);
+    // Pumps until the program has stopped (a job stopped: waitpid's
+    // WUNTRACED); false when it has not within the timeout, or ended.
+    bool wait_stopped(int timeout_ms = 5000);
+    // The terminal goes away, as a window closed: its master side is closed
+    // while the program lives on. Nothing more is read or typed.
+    void hang_up();
+    // Text pasted at the terminal: between the marks of bracketed paste mode
+    // (CSI 200~ ... CSI 201~) when the program asked for them.
+    void paste(const std::string& bytes);
+    // Bytes the emulator takes as if the program had sent them, the program
+    // not knowing: a terminal that lost its cells at a resize, say.
+    void emulator_writes(const std::string& bytes);
 
     // Row r (1-based) as UTF-8, trailing blanks removed.
     std::string row(int r) const;
@@ -57,6 +77,7 @@ public:
     // The emulator's modes, asked with DECRQM.
     bool autowrap();
     bool cursor_visible();
+    bool bracketed_paste();  // DECSET 2004: pastes marked
     // The cursor's shape in the emulator (DECSCUSR sets it): 1 block,
     // 2 underline, 3 bar (libvterm's numbers), and whether it blinks.
     int cursor_shape() const { return cursor_shape_; }
@@ -107,5 +128,11 @@ void expect_given_back(Session& s);
 // Rows first, first + 1, ... each match a pattern (a regular expression,
 // the whole row).
 void expect_rows_match(const Session& s, int first, const std::vector<std::string>& patterns);
+
+// The rows (UTF-8, trailing blanks removed) of a terminal of that size that
+// showed `prefill` and then took `bytes`: how a part of what a program sent
+// looked, before what came after it changed the screen.
+std::vector<std::string> replayed_rows(const std::string& prefill, const std::string& bytes,
+                                       int rows = 25, int columns = 80);
 
 }  // namespace pty

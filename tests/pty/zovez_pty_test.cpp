@@ -491,6 +491,10 @@ TEST(ZovezDrawing, EachKeySendsLittle) {
     size_t shape = question.find("\x1b[4 q");
     ASSERT_NE(shape, std::string::npos) << question;
     question.erase(shape, 5);
+    // nor is the request that pastes be marked, made at the first key wait
+    size_t paste_marks = question.find("\x1b[?2004h");
+    ASSERT_NE(paste_marks, std::string::npos) << question;
+    question.erase(paste_marks, 8);
     EXPECT_LE(question.size(), 45u) << question;
     run_steps(s, 2,
               {
