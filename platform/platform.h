@@ -140,7 +140,9 @@ void set_video_mode(uint8_t mode);
 // AH=05h: make `page` the active display page.
 void set_active_page(uint8_t page);
 // AH=03h: cursor row, column and shape (start line in the high byte, end
-// line in the low byte; bit 13 of the start line set = hidden).
+// line in the low byte; bit 13 of the start line set = hidden). Row and
+// column may both be null: only the shape is wanted, and a platform that
+// must ask a terminal where its cursor is does not ask.
 void get_cursor(uint8_t page, uint8_t* row, uint8_t* column, uint16_t* shape);
 // AH=02h.
 void set_cursor(uint8_t page, uint8_t row, uint8_t column);

@@ -35,14 +35,14 @@ struct Console {
     uint8_t rows;     // R
     uint8_t columns;  // W
     uint8_t page;
-    uint8_t row;     // 1 .. R-1
+    uint8_t row;     // 1 .. R-1; 0: not taken yet, the platform's cursor is the place
     uint8_t column;  // 1 .. W+1 (W+1: the row is full, the next glyph wraps)
     uint8_t attr;
     bool stream;             // standard output is not the console
     uint16_t stream_column;  // column counter of the stream, from 1
     bool mode_pending;       // not in a text mode: switch at the first screen operation
     uint8_t text_mode;       // ... to this one
-    bool scroll_pending;     // started on the bottom row: scroll at the first operation
+    bool scroll_pending;     // taken on the bottom row: scroll at the first operation
     bool mode_changed;
     bool function_keys_shown;
     uint8_t start_mode;
@@ -91,15 +91,22 @@ uint8_t read_display_size() {
     return d.mode;
 }
 
-// The console's cursor becomes the platform's (a column past the last is
-// taken as the last); answers the cursor's shape.
-__attribute__((always_inline)) inline uint16_t take_platform_cursor() {
-    uint8_t row = 0, column = 0;
-    uint16_t shape = 0;
+// The start leaves the cursor where the platform has it until something
+// needs its place: then the console's cursor becomes the platform's (a
+// column past the last is taken as the last), and one on the bottom row,
+// outside the window, is moved into it with a scroll at the first screen
+// operation.
+void take_place() {
+    if (con.row) return;
+    uint8_t row, column;  // the platform stores both
+    uint16_t shape;
     plat::get_cursor(con.page, &row, &column, &shape);
     con.row = static_cast<uint8_t>(row + 1);
     con.column = static_cast<uint8_t>(column < con.columns ? column + 1 : con.columns);
-    return shape;
+    if (con.row >= con.rows) {
+        con.row = static_cast<uint8_t>(con.rows - 1);
+        con.scroll_pending = true;
+    }
 }
 
 void put_platform_cursor(uint8_t row, uint8_t column) {
@@ -123,6 +130,7 @@ void scroll_window() {
 
 // Carries out what the start left pending; every screen operation calls it.
 void ready_screen() {
+    take_place();
     if (con.mode_pending) {
         con.mode_pending = false;
         plat::set_video_mode(con.text_mode);
@@ -315,7 +323,11 @@ void end_the_line() {
 
 // A text that does not fit behind the cursor starts on a new row.
 void fit(Text text) {
-    int k = con.stream ? con.stream_column : con.column;
+    int k = con.stream_column;
+    if (!con.stream) {
+        ready_screen();
+        k = con.column;
+    }
     int room = con.columns - k + 1;
     bool fits = text.length <= 255 && static_cast<int>(text.length) <= room;
     if (!fits && k > 1) end_the_line();
@@ -326,7 +338,8 @@ void fit(Text text) {
 void console_start(bool stdout_redirected) {
     con = Console{};
     uint8_t mode = read_display_size();
-    uint16_t shape = take_platform_cursor();
+    uint16_t shape;  // the platform stores it; the place is taken when needed
+    plat::get_cursor(con.page, nullptr, nullptr, &shape);
     con.started = true;
     con.attr = NORMAL;
     con.start_mode = mode;
@@ -340,9 +353,6 @@ void console_start(bool stdout_redirected) {
         con.column = 1;
         con.mode_pending = true;
         con.text_mode = con.columns <= 40 ? 1 : 3;
-    } else if (con.row >= con.rows) {
-        con.row = static_cast<uint8_t>(con.rows - 1);
-        con.scroll_pending = true;
     }
     plat::set_cursor_shape(plat::CURSOR_HIDDEN);
 }
@@ -361,7 +371,7 @@ void console_end(bool place_cursor) {
         blank_bottom_row();
     }
     con.function_keys_shown = false;
-    if (place_cursor) {
+    if (place_cursor && con.row) {
         // After a full row the cursor is shown at the start of the next one,
         // so that nothing written later lands on the row's last character.
         if (con.column > con.columns) {
@@ -375,7 +385,9 @@ void console_end(bool place_cursor) {
 }
 
 void console_settle_wrap() {
-    if (!con.started || con.stream || con.column <= con.columns) return;
+    if (!con.started) return;
+    take_place();  // before the platform writes there
+    if (con.stream || con.column <= con.columns) return;
     ready_screen();
     new_line();
     set_platform_cursor();
@@ -383,6 +395,7 @@ void console_settle_wrap() {
 
 void console_report_line_end() {
     if (!con.started) return;
+    take_place();
     if (con.row < con.rows - 1) ++con.row;
     con.column = 1;
 }
@@ -393,7 +406,7 @@ void console_before_child() {
     if (con.column > con.columns) {
         // a full row: the next glyph goes to the start of the next one
         put_platform_cursor(static_cast<uint8_t>(con.row + 1), 1);
-    } else if (!con.scroll_pending) {
+    } else if (!con.scroll_pending && con.row) {
         set_platform_cursor();
     }
     plat::set_cursor_shape(con.mode == 7 ? 0x0B0C : 0x0607);
@@ -404,7 +417,6 @@ void console_after_child() {
     // operation, whatever the other program did.
     if (!con.started || con.mode_pending) return;
     Display d = query_display();
-    con.scroll_pending = false;
     bool equipment_changed = plat::display_equipment() != con.equipment;
     if (equipment_changed || d.mode != con.mode || d.rows != con.rows || d.columns != con.columns) {
         // Not the display the console set up: set it up again.
@@ -421,17 +433,19 @@ void console_after_child() {
         con.column = 1;
         put_platform_cursor(1, 1);
     } else {
-        take_platform_cursor();
-        con.platform_row = con.row;
+        con.row = 0;
+        take_place();
+        // where the platform's cursor is: the bottom row when taken there
+        con.platform_row = static_cast<uint8_t>(con.row + con.scroll_pending);
         con.platform_column = con.column;
-        if (con.row >= con.rows) {
+        if (con.scroll_pending) {
             // On the bottom row, outside the window: a line end scrolls the
-            // window and starts its last row.
-            con.row = static_cast<uint8_t>(con.rows - 1);
+            // window at once and starts its last row.
             new_line();
             set_platform_cursor();
         }
     }
+    con.scroll_pending = false;
     plat::set_cursor_shape(plat::CURSOR_HIDDEN);
 }
 
@@ -440,6 +454,7 @@ uint8_t console_rows() { return con.rows; }
 uint8_t console_columns() { return con.columns; }
 
 void console_get_cursor(uint8_t* row, uint8_t* column) {
+    take_place();
     *row = con.row;
     *column = con.column;
 }
@@ -477,6 +492,9 @@ RT_PUBLIC void clear_screen(int mode) {
         detail::raise(detail::RTE_ILLEGAL_FUNCTION_CALL, 0);  // before anything changes
         return;
     }
+    // Any clear but that of mode 1 (which does nothing on the text screen)
+    // sets the place: the old one is not needed.
+    if (mode != 1) detail::con.row = 1;
     detail::ready_screen();
     detail::clear(mode);
 }

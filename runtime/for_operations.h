@@ -50,10 +50,11 @@ void console_start(bool stdout_redirected);
 void console_route(bool stdout_redirected);
 // Final steps: give the display back. Without place_cursor the displayed
 // cursor is left where the platform has it (after a start-up failure, whose
-// text the platform has just written there).
+// text the platform has just written there), as it is when nothing has
+// needed its place.
 void console_end(bool place_cursor = true);
-// The frame wrote CR LF through the direct console output: the cursor moves
-// down one row, without scrolling.
+// The frame is writing CR LF through the direct console output, the line
+// feed next: the cursor moves down one row, without scrolling.
 void console_report_line_end();
 // A row filled up to its last column: the cursor goes to the start of the
 // next row (scrolling at the bottom of the window) and the platform's cursor

@@ -37,9 +37,11 @@ struct Frame {
 
 Frame frame;
 
+// The console learns of a line end before the platform writes it: the
+// console may not have taken the cursor's place yet.
 void out(uint8_t b) {
-    plat::direct_out(b);
     if (b == 10) console_report_line_end();
+    plat::direct_out(b);
 }
 
 void out_text(Text text) {

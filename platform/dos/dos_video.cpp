@@ -70,8 +70,10 @@ void get_cursor(uint8_t page, uint8_t* row, uint8_t* column, uint16_t* shape) {
     r.ax = 0x0300;
     r.bx = static_cast<uint16_t>(page << 8);
     int10(r);
-    *row = static_cast<uint8_t>(r.dx >> 8);
-    *column = static_cast<uint8_t>(r.dx);
+    if (row) {
+        *row = static_cast<uint8_t>(r.dx >> 8);
+        *column = static_cast<uint8_t>(r.dx);
+    }
     *shape = r.cx;
 }
 

@@ -365,9 +365,12 @@ void set_video_mode(uint8_t mode) {
 }
 
 void get_cursor(uint8_t, uint8_t* row, uint8_t* column, uint16_t* shape) {
-    const sim::Screen& s = sim::pc().screen;
-    *row = static_cast<uint8_t>(s.cursor_row);
-    *column = static_cast<uint8_t>(s.cursor_column);
+    sim::Screen& s = sim::pc().screen;
+    if (row) {
+        ++s.cursor_reads;
+        *row = static_cast<uint8_t>(s.cursor_row);
+        *column = static_cast<uint8_t>(s.cursor_column);
+    }
     *shape = s.cursor_shape;
 }
 

@@ -30,10 +30,11 @@ struct Screen : pcscreen::TextScreen {
     uint8_t page = 0;        // active display page (a mode set makes it 0)
     int mode_sets = 0;       // calls of set_video_mode
     int bells = 0;
-    int scrolls = 0;      // scroll_up calls
-    int cell_runs = 0;    // put_cells calls
-    int cursor_sets = 0;  // set_cursor calls
-    int shape_sets = 0;   // set_cursor_shape calls
+    int scrolls = 0;       // scroll_up calls
+    int cell_runs = 0;     // put_cells calls
+    int cursor_sets = 0;   // set_cursor calls
+    int cursor_reads = 0;  // get_cursor calls that ask for the place
+    int shape_sets = 0;    // set_cursor_shape calls
 
     uint8_t ch(int row, int column) const { return at(row, column).ch; }
     uint8_t attr(int row, int column) const { return at(row, column).attr; }

@@ -235,6 +235,60 @@ TEST_F(Console, StartOnTheBottomRow) {
     EXPECT_EQ(sim::pc().screen.scrolls, 1);
 }
 
+// The start keeps the cursor's shape but not its place: the place is read
+// from the platform when something first needs it, not at all when a clear
+// sets it first, and an end with nothing written leaves the cursor alone. A
+// report that comes first (an error, a break) goes on from where the start
+// found the cursor, as if the place had been read then.
+TEST_F(Console, CursorPlaceTakenAtFirstNeed) {
+    struct Case {
+        const char* name;
+        int row, column;  // the platform's cursor at start, 0-based
+        bool redirected;  // standard output
+        std::function<void()> body;
+        int end_row, end_column;  // the platform's cursor after the end
+        int reads;                // get_cursor calls for the place
+        uint8_t exit_code = 0;
+    };
+    auto moved_then_x = [] {
+        sim::pc().screen.cursor_row = 9;  // as if another writer had moved it
+        sim::pc().screen.cursor_column = 4;
+        rt::write_text(rt::T("x"));
+        EXPECT_EQ(sim::row(10), "    x");  // where it found the cursor
+    };
+    auto clear_then_x = [] {
+        rt::clear_screen();
+        rt::write_text(rt::T("x"));
+        EXPECT_EQ(sim::row(1), "x");
+    };
+    const Case cases[] = {
+        {"a clear needs no place", 5, 5, false, clear_then_x, 0, 1, 0},
+        {"the first write takes it", 2, 0, false, moved_then_x, 9, 5, 1},
+        {"nothing written, on the bottom row", 24, 3, false, [] {}, 24, 3, 0},
+        // the report's three line ends stop on the window's last row
+        {"an error first, from the bottom row", 24, 0, false, [] { rt::raise_error(5); }, 23, 0, 1,
+         255},
+        // the report goes to standard output: the place moves on all the same
+        {"an error first, output redirected", 10, 4, true, [] { rt::raise_error(5); }, 12, 0, 1,
+         255},
+        // "*Break*" wraps onto the next row; the rows count from the start's
+        {"a break first, at the end of a row", 5, 78, false, [] { rt::break_program(); }, 7, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::reset();
+        support::answer_key_prompt();
+        auto& s = sim::pc().screen;
+        s.cursor_row = c.row;
+        s.cursor_column = c.column;
+        sim::pc().stdout_redirected = c.redirected;
+        EXPECT_EQ(run_body(c.body), c.exit_code);
+        EXPECT_EQ(s.cursor_reads, c.reads);
+        EXPECT_EQ((Cursor{s.cursor_row, s.cursor_column}), (Cursor{c.end_row, c.end_column}));
+        EXPECT_EQ(s.cursor_shape, 0x0607);
+    }
+}
+
 TEST_F(Console, StartInAGraphicsModeSwitchesToTextAtFirstOutput) {
     struct Case {
         int columns;
