@@ -80,7 +80,7 @@ private:
     void put_begun();
     void character(uint32_t code);
 
-    uint8_t begun_[3] = {};  // the bytes of the character begun
+    uint8_t begun_[4] = {};  // the bytes of the character begun
     uint8_t begun_length_ = 0;
     uint8_t missing_ = 0;
     uint8_t lowest_ = 0, highest_ = 0;  // what the next byte of the character may be

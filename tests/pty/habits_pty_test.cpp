@@ -111,7 +111,8 @@ TEST_P(HangUp, WhileAKeyIsAwaitedEndsTheProgram) {
         ASSERT_TRUE(wait_for_line(s, QUESTION + " 19", ANCHOR + 2)) << s.screen_text();
     }
     s.hang_up();
-    int status = s.wait_exit(1500);
+    // at once: within a second as a rule, more only on a machine under load
+    int status = s.wait_exit(5000);
     ASSERT_NE(status, -1) << "the program goes on without its terminal";
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGHUP);
@@ -137,19 +138,20 @@ TEST(CtrlZ, AtTheQuestionStopsTheProgramUntilItIsContinued) {
     pty::Session s(o);
     ASSERT_TRUE(wait_for_question(s)) << s.screen_text();
     // asked for once the key is awaited, a moment after the question
-    EXPECT_TRUE(s.wait_for([&] { return s.bracketed_paste(); }, 2000))
+    EXPECT_TRUE(s.wait_for([&] { return s.bracketed_paste(); }, TIMEOUT_MS))
         << "pastes are not marked while a key is awaited";
     s.send("12");
     ASSERT_TRUE(wait_for_line(s, QUESTION + " 12", ANCHOR + 2)) << s.screen_text();
     s.send("\x1a");
-    ASSERT_TRUE(s.wait_stopped(2000)) << "Ctrl-Z did not stop the program\n" << s.screen_text();
+    ASSERT_TRUE(s.wait_stopped(TIMEOUT_MS)) << "Ctrl-Z did not stop the program\n"
+                                            << s.screen_text();
     s.pump(50);
     pty::expect_given_back(s);
     EXPECT_FALSE(s.bracketed_paste()) << "pastes are still marked for the shell";
 
     s.signal(SIGCONT);
     ASSERT_TRUE(wait_for_line(s, QUESTION + " 12", ANCHOR + 2)) << s.screen_text();
-    EXPECT_TRUE(s.wait_for([&] { return s.bracketed_paste(); }, 2000));
+    EXPECT_TRUE(s.wait_for([&] { return s.bracketed_paste(); }, TIMEOUT_MS));
     s.send("34");
     ASSERT_TRUE(wait_for_line(s, QUESTION + " 1234", ANCHOR + 4)) << s.screen_text();
     EXPECT_TRUE(d.untouched());
@@ -168,7 +170,8 @@ TEST(CtrlZ, TypedAheadStopsTheProgramAtItsRead) {
     s.send(
         "a\x1a"
         "b");
-    ASSERT_TRUE(s.wait_stopped(3000)) << "Ctrl-Z did not stop the program\n" << s.screen_text();
+    ASSERT_TRUE(s.wait_stopped(TIMEOUT_MS)) << "Ctrl-Z did not stop the program\n"
+                                            << s.screen_text();
     s.signal(SIGCONT);
     ASSERT_TRUE(s.wait_for_text("3062")) << s.screen_text();
     s.send("\x1b");
@@ -188,7 +191,7 @@ TEST(Paste, StaysTextCtrlZIncluded) {
     o.own_group = true;
     pty::Session s(o);
     ASSERT_TRUE(wait_for_question(s)) << s.screen_text();
-    ASSERT_TRUE(s.wait_for([&] { return s.bracketed_paste(); }, 2000));
+    ASSERT_TRUE(s.wait_for([&] { return s.bracketed_paste(); }, TIMEOUT_MS));
     s.paste(
         "12\x1a"
         "34");

@@ -135,7 +135,7 @@ void expect_break(pty::Session& s, const Drive& d, const std::string& line,
 bool wait_for_suspend_key(pty::Session& s) {
     s.pump(100);  // what was written to the input is read meanwhile
     return s.wait_for([&] { return s.settings().c_cc[VSUSP] == s.initial_settings().c_cc[VSUSP]; },
-                      2000);
+                      TIMEOUT_MS);
 }
 
 enum class Via { TYPED, KILL_INT, IN_THE_INPUT };
@@ -206,13 +206,13 @@ TEST(RedirectedInput, CtrlZStopsTheWaitForAFifo) {
     write_all(d.writer, "19");
     ASSERT_TRUE(wait_for_suspend_key(s));
     s.send("\x1a");
-    ASSERT_TRUE(s.wait_for_text("stopped 148", 2000)) << "not stopped\n" << s.screen_text();
+    ASSERT_TRUE(s.wait_for_text("stopped 148", TIMEOUT_MS)) << "not stopped\n" << s.screen_text();
     ASSERT_TRUE(s.wait_for([&] { return s.screen_text().find("stopped") == std::string::npos; }))
         << "not drawn again\n"
         << s.screen_text();
     EXPECT_EQ(s.row(2), QUESTION);
     s.send("\x03");
-    ASSERT_TRUE(s.wait_for_text(QUESTION + " 19*Break*", 2000)) << s.screen_text();
+    ASSERT_TRUE(s.wait_for_text(QUESTION + " 19*Break*", TIMEOUT_MS)) << s.screen_text();
     EXPECT_EQ(exit_code(s.wait_exit(TIMEOUT_MS)), 0);
     EXPECT_NE(s.screen_text().find("ended 0"), std::string::npos) << s.screen_text();
     EXPECT_TRUE(d.files().empty()) << "the year file was written";
