@@ -4,10 +4,16 @@
 # (Deflate) and two FAT12 floppy images with the same files,
 # OUT/QUORV144.IMG (1.44 MB, 3.5") and OUT/QUORV360.IMG (360 KB, 5.25").
 #
-# Usage: make-dist.sh DOS_BUILD_DIR OUT_DIR
+# Usage: make-dist.sh DOS_BUILD_DIR OUT_DIR PROGRAM.EXE...
+#   the programs in the order they go in (dist/CMakeLists.txt gives those
+#   of programs.cmake)
 set -euo pipefail
-dos=${1:?usage: make-dist.sh DOS_BUILD_DIR OUT_DIR}
-out=${2:?usage: make-dist.sh DOS_BUILD_DIR OUT_DIR}
+usage="usage: make-dist.sh DOS_BUILD_DIR OUT_DIR PROGRAM.EXE..."
+dos=${1:?$usage}
+out=${2:?$usage}
+shift 2
+programs=("$@")
+[ ${#programs[@]} -gt 0 ] || { echo "$usage" >&2; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
 for tool in python3 zip mformat mcopy; do
@@ -15,17 +21,17 @@ for tool in python3 zip mformat mcopy; do
     { echo "make-dist.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
-files=(INSTALL.EXE QUORVEL.EXE ZOVEZ.EXE LISEZMOI.TXT QUORVEL.LSM LICENCE.TXT)
+files=("${programs[@]}" LISEZMOI.TXT QUORVEL.LSM LICENCE.TXT)
 stage=$out/files
 rm -rf "$stage" && mkdir -p "$stage"
-cp "$dos/INSTALL.EXE" "$dos/QUORVEL.EXE" "$dos/ZOVEZ.EXE" "$stage/"
+cp "${programs[@]/#/$dos/}" "$stage/"
 for text in LISEZMOI.TXT QUORVEL.LSM; do
   python3 "$here/dosify.py" "$here/$text" "$stage/$text"
 done
 python3 "$here/dosify.py" "$top/LICENSE" "$stage/LICENCE.TXT"
 
 # One date for every file: the time of the newest program.
-stamp=$(date -u -r "$(ls -t "$stage/INSTALL.EXE" "$stage/QUORVEL.EXE" "$stage/ZOVEZ.EXE" | head -n1)" +%Y%m%d%H%M.%S)
+stamp=$(date -u -r "$(ls -t "${programs[@]/#/$stage/}" | head -n1)" +%Y%m%d%H%M.%S)
 touch -t "$stamp" "${files[@]/#/$stage/}"
 
 rm -f "$out/QUORVEL.ZIP"

@@ -1,7 +1,9 @@
 # Installing the Linux programs (cmake --install build --prefix P) and the
-# Debian package (cpack -G DEB in the build folder): bin/quorvel, bin/zovez,
-# their man pages in English and French (gzip -9n), the user's README, the
-# licence as Debian's copyright file and the Debian changelog.
+# Debian package (cpack -G DEB in the build folder): bin/NAME for each
+# program of LINUX_PROGRAMS (programs.cmake: bin/quorvel, bin/zovez), the man
+# pages among man/NAME.1 and man/fr/NAME.1 that they have (gzip -9n), the
+# user's README, the licence as Debian's copyright file and the Debian
+# changelog.
 include(GNUInstallDirs)
 find_program(GZIP gzip REQUIRED)
 
@@ -82,9 +84,20 @@ math(EXPR month "${month} - 1")
 list(GET months ${month} month)
 set(QUORVEL_CHANGELOG_DATE "${weekday}, ${day} ${month} ${year_and_time} +0000")
 
-# The man pages with the release filled in, compressed as Debian wants.
+# The man pages with the release filled in, compressed as Debian wants:
+# English ones, then French ones.
+set(pages)
+set(pages_fr)
+foreach(program IN LISTS LINUX_PROGRAMS)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/man/${program}.1)
+    list(APPEND pages ${program}.1)
+  endif()
+  if(EXISTS ${CMAKE_SOURCE_DIR}/man/fr/${program}.1)
+    list(APPEND pages_fr fr/${program}.1)
+  endif()
+endforeach()
 set(compressed)
-foreach(page quorvel.1 zovez.1 fr/quorvel.1 fr/zovez.1)
+foreach(page IN LISTS pages pages_fr)
   set(VERSION ${PROJECT_VERSION})
   configure_file(${CMAKE_SOURCE_DIR}/man/${page} ${generated}/man/${page} @ONLY)
   add_custom_command(OUTPUT ${generated}/man/${page}.gz
@@ -110,11 +123,17 @@ string(REPLACE "\n" "\n " licence_text " ${licence_text}")
 configure_file(${packaging}/copyright.in ${generated}/copyright @ONLY)
 add_custom_target(release_files ALL DEPENDS ${compressed} ${generated}/changelog.Debian.gz)
 
-install(TARGETS quorvel zovez RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${generated}/man/quorvel.1.gz ${generated}/man/zovez.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${generated}/man/fr/quorvel.1.gz ${generated}/man/fr/zovez.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/fr/man1)
+install(TARGETS ${LINUX_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+list(TRANSFORM pages PREPEND ${generated}/man/)
+list(TRANSFORM pages APPEND .gz)
+list(TRANSFORM pages_fr PREPEND ${generated}/man/)
+list(TRANSFORM pages_fr APPEND .gz)
+if(pages)
+  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+if(pages_fr)
+  install(FILES ${pages_fr} DESTINATION ${CMAKE_INSTALL_MANDIR}/fr/man1)
+endif()
 install(FILES ${generated}/README ${generated}/copyright ${generated}/changelog.Debian.gz
         DESTINATION ${QUORVEL_DOC_DIR})
 

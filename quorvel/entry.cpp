@@ -4,10 +4,9 @@
 
 extern const rt::Program* const rt_entry_program = &quorvel::program;
 
-// Where the program takes arguments (Linux): its name for --version and the
-// text of --help, in code page 437. The DOS program takes none; its link
-// leaves these out.
-extern const char rt_entry_name[] = "quorvel";
+// Where the program takes arguments (Linux): the text of --help, in code
+// page 437 (the name for --version is the executable's). The DOS program
+// takes none; its link leaves it out.
 extern const char rt_entry_help[] =
     "Usage : quorvel [--help | --version]\n"
     "Corrige l'ann\x82"

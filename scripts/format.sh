@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c')
 else
-  mapfile -t files < <(find runtime lineinput shell quorvel zovez install platform tests -name '*.cpp' -o -name '*.h' -o -name '*.c' | sort)
+  # every one outside the build folders and the npm packages, as .gitignore has it
+  mapfile -t files < <(find . \( -path ./.git -o -path ./build -o -path './build-*' -o -name node_modules \) -prune -o \
+                         -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | sed 's|^\./||' | sort)
 fi
 existing=()
 for f in "${files[@]}"; do [ -f "$f" ] && existing+=("$f"); done

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "runtime/fullname.h"
 #include "runtime/for_operations.h"
+#include "runtime/messages.h"
 
 namespace {
 
@@ -190,12 +191,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(out, 0x55, sizeof out);
     rt::Text text{reinterpret_cast<const uint8_t*>(name.data()),
                   static_cast<uint16_t>(name.size())};
-    uint8_t error = rt::detail::full_name(text, out);
-    if (!error && std::memchr(out, 0, sizeof out) == nullptr) {
+    rt::Message error = rt::detail::full_name(text, out);
+    bool refused = error != rt::detail::RTE_NONE;
+    if (!refused && std::memchr(out, 0, sizeof out) == nullptr) {
         std::fprintf(stderr, "the full name has no terminating 0\n");
         std::abort();
     }
-    std::string got = error ? "#" + std::to_string(error) : std::string(out);
+    std::string got =
+        refused ? "#" + std::to_string(rt::detail::number_of(error)) : std::string(out);
     std::string want = model(name);
     if (got != want) {
         std::fprintf(stderr, "name \"%s\" in %c: (C: \\%s, D: \\%s)\n got  %s\n want %s\n",

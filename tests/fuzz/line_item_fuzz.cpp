@@ -8,15 +8,16 @@
 #include <string>
 
 #include "lineinput/item.h"
+#include "runtime/messages.h"
 
 // The splitter's one way out when the item has no room: the error, taken as
 // the line input's error hook takes it.
 static int raised = 0;
-static uint8_t raised_number = 0;
+static rt::Message raised_error{};
 namespace rt::detail {
-void raise(uint8_t number, uint8_t) {
+void raise(Message error) {
     ++raised;
-    raised_number = number;
+    raised_error = error;
 }
 }  // namespace rt::detail
 
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Split want = model(line);
     if (want.item.size() > room) {
         if (taken != lineinput::Taken::Failed) fail(line, "a text without room is not refused");
-        if (raised != 1 || raised_number != 14)
+        if (raised != 1 || raised_error != rt::detail::RTE_OUT_OF_STRING_SPACE)
             fail(line, "not one error 14 for a text without room");
         return 0;
     }
