@@ -200,8 +200,8 @@ void start_line(Editor& e) {
     uint8_t mode = 0, width = 0, page = 0;
     plat::get_video_state(&mode, &width, &page);
     bool mono = mode == 7;
-    e.underline = mono ? 0x0B0C : 0x0607;
-    e.half_block = mono ? 0x070C : 0x0407;
+    e.underline = mono ? plat::CURSOR_UNDERLINE_MONO : plat::CURSOR_UNDERLINE;
+    e.half_block = mono ? plat::CURSOR_HALF_BLOCK_MONO : plat::CURSOR_HALF_BLOCK;
 }
 
 Ending edit_line(Editor& e) {

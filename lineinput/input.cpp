@@ -20,13 +20,12 @@ Editor editor;
 // clears itself.
 struct TakenError {
     bool taken;
-    uint8_t number;
-    uint8_t error_class;
+    Message error;
 };
 TakenError taken_error;
 
-void on_error(uint8_t number, uint8_t error_class) {
-    taken_error = TakenError{true, number, error_class};
+void on_error(Message error) {
+    taken_error = TakenError{true, error};
     set_error_hook(nullptr);
 }
 
@@ -48,7 +47,7 @@ RT_PUBLIC void input_field_bytes(Text prompt, uint8_t* bytes, uint16_t width) {
             hide_cursor(editor);
             if (ending == Ending::Broken) break_program();
             detail::enter(caller);
-            detail::raise(detail::RTE_INPUT_PAST_END, 0);
+            detail::raise(detail::RTE_INPUT_PAST_END);
             return;  // not reached: no hook is set
         }
         hide_cursor(editor);
@@ -72,10 +71,10 @@ RT_PUBLIC void input_field_bytes(Text prompt, uint8_t* bytes, uint16_t width) {
         }
         if (taken_error.taken) {
             end_line();
-            write_message(taken_error.number, taken_error.error_class);
+            write_message(taken_error.error);
         }
         end_line();
-        write_message(detail::MSG_REDO, detail::CLASS_PIECE);
+        write_message(detail::MSG_REDO);
         end_line();
     }
 }

@@ -43,7 +43,7 @@ Taken take_item(const uint8_t* line, uint16_t length, Text* item) {
     uint16_t n = static_cast<uint16_t>(end - start);
     uint16_t room = item_room < STORE_SIZE ? item_room : STORE_SIZE;
     if (n > room) {
-        detail::raise(detail::RTE_OUT_OF_STRING_SPACE, 0);
+        detail::raise(detail::RTE_OUT_OF_STRING_SPACE);
         return Taken::Failed;
     }
     for (uint16_t k = 0; k < n; ++k) store[k] = line[start + k];

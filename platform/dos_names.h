@@ -23,6 +23,13 @@ struct Entry {
 
 inline char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
+// Whether two names are the same to DOS, which knows no case in them.
+inline bool same_name(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (capital(*a) != capital(*b)) return false;
+    return *a == *b;
+}
+
 // A character a DOS name may hold.
 inline bool name_character(char c) {
     auto u = static_cast<unsigned char>(c);

@@ -69,13 +69,6 @@ uint16_t dos_version();
 // answer reports how that went.
 bool place_stack();
 
-// Start-up check that the program body can be given its stack; false gives
-// "Out of stack space". Always true except where a test makes it fail.
-bool body_stack_ok();
-
-// Floating-point support for the year entry program (R6002 when false).
-bool ready_floating_point();
-
 // AH=4Ah on the program's own block: resize to `paragraphs`. Answers 0, or
 // ERR_ARENA_TRASHED / ERR_NOT_ENOUGH_MEMORY / ERR_INVALID_BLOCK; on
 // ERR_NOT_ENOUGH_MEMORY *largest gets the largest size that can be had.
@@ -86,10 +79,19 @@ uint16_t resize_memory(uint16_t paragraphs, uint16_t* largest);
 void machine_setup(bool* enhanced_keyboard);
 
 // ---- handlers (INT 0, 4, 23h, 24h) ---------------------------------------
+// The run-time's handler of a divide error or an overflow trap, called with
+// the location of the failing instruction and whether it lies in the
+// program's own code rather than in the run-time support. Should it return
+// from a divide error (going back would divide again), the platform ends
+// the program: DOS and the simulated PC with exit code 255 after giving the
+// handlers back, Linux by the signal (SIGFPE).
+enum : uint8_t { TRAP_DIVIDE = 0, TRAP_OVERFLOW = 4 };
+using TrapHandler = void (*)(uint8_t kind, uint32_t location, bool in_program_code);
 // Save the handlers of divide errors, the overflow trap and critical errors
-// and put the frame's own in their place; Ctrl-C (INT 23h) gets a handler
-// that does nothing. The frame's trap handlers call rt_trap (below).
-void take_over_handlers();
+// and put the frame's own in their place: a trap in the program goes to
+// `on_trap`, a critical error is answered "fail" (see the conventions
+// above), and Ctrl-C (INT 23h) gets a handler that does nothing.
+void take_over_handlers(TrapHandler on_trap);
 // Put the saved handlers of divide errors, overflow and critical errors back.
 void give_back_handlers();
 
@@ -148,14 +150,20 @@ void get_cursor(uint8_t page, uint8_t* row, uint8_t* column, uint16_t* shape);
 void set_cursor(uint8_t page, uint8_t row, uint8_t column);
 // AH=01h.
 void set_cursor_shape(uint16_t shape);
-enum : uint16_t { CURSOR_HIDDEN = 0x2000 };
+// Shapes: the underline a text mode sets (lines 6-7 of a colour mode's
+// 8-line cells, 11-12 of monochrome's 14) and the half block of the line
+// input's insert mode.
+enum : uint16_t {
+    CURSOR_HIDDEN = 0x2000,
+    CURSOR_UNDERLINE = 0x0607,
+    CURSOR_UNDERLINE_MONO = 0x0B0C,
+    CURSOR_HALF_BLOCK = 0x0407,
+    CURSOR_HALF_BLOCK_MONO = 0x070C,
+};
 // AH=06h: scroll the rectangle up by `lines` (0 = clear it), new cells blank
 // in `attr`.
 void scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                uint8_t right);
-// AH=09h: write `ch` with `attr` `count` times at the cursor of `page`
-// (cursor not moved).
-void write_char_attr(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count);
 // Display memory of the active text page: store a run of glyphs, all with
 // `attr`, from (row, column) on; the run never passes the end of the row.
 void put_cells(uint8_t row, uint8_t column, const uint8_t* chars, uint16_t count, uint8_t attr);
@@ -194,7 +202,8 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle);
 uint16_t close_file(uint16_t handle);
 // AH=42h: move the file position (whence 0 start, 1 current, 2 end).
 uint16_t seek_file(uint16_t handle, int32_t offset, uint8_t whence, uint32_t* position);
-// AH=3Fh / 40h: one transfer; *done gets the bytes moved.
+// AH=3Fh / 40h: one transfer; *done gets the bytes moved. (Where the files
+// are the host's, the handles 0 to 4 are the console's: host_console.h.)
 uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done);
 uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done);
 // AH=59h: extended error code of the last failed service (DOS 3 and later).
@@ -294,21 +303,6 @@ uint16_t find_next(FindResult* result);
 // names kept as they are), "" when no drive's folder does.
 const char* program_file();
 
-// ---- the console handles ---------------------------------------------------
-// Not called by the run-time: the contract between a platform's file
-// services and its console, on a platform whose files are the host's (the
-// Linux terminal, the simulated PC; DOS serves these handles itself).
-// read_file and write_file hand the handles 0 to 4 (standard input, output
-// and error, AUX, PRN) to console_io first: it answers false for any other
-// handle; otherwise true, with *done the bytes moved and *error a DOS error
-// code (0 on success). Standard output on the console is written at the
-// BIOS cursor as the BIOS teletype writes (the Linux terminal also expands
-// tabs to the next multiple of 8, as the DOS console device does); standard
-// input on the console reads the keyboard up to the end of a line; a
-// redirected handle reads or writes its bytes unchanged.
-bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint16_t* done,
-                uint16_t* error);
-
 // ---- environment and programs -------------------------------------------
 // The environment block: NAME=value strings, each ended by 0, the whole
 // ended by an empty string.
@@ -345,9 +339,3 @@ uint16_t child_exit_code();
 const uint8_t* command_tail();
 
 }  // namespace plat
-
-// Called by the platform's trap handlers (divide error, overflow trap) with
-// the location of the failing instruction and whether it lies in the
-// program's own code rather than in the run-time support.
-enum : uint8_t { TRAP_DIVIDE = 0, TRAP_OVERFLOW = 4 };
-extern "C" void rt_trap(uint8_t kind, uint32_t location, bool in_program_code);

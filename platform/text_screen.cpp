@@ -66,12 +66,6 @@ void scroll_up(TextScreen& s, int lines, uint8_t attr, int top, int left, int bo
     }
 }
 
-void write_char_attr(TextScreen& s, uint8_t ch, uint8_t attr, uint16_t count) {
-    int at = s.cursor_row * s.columns + s.cursor_column;
-    for (int i = 0; i < count && at + i < s.rows * s.columns; ++i)
-        s.cells[at + i] = Cell{ch, attr, true};
-}
-
 void put_cells(TextScreen& s, int row, int column, const uint8_t* chars, uint16_t count,
                uint8_t attr) {
     if (row >= s.rows || column >= s.columns) return;

@@ -55,10 +55,6 @@ void teletype(TextScreen& s, uint8_t byte, const ScreenEvents& events);
 void scroll_up(TextScreen& s, int lines, uint8_t attr, int top, int left, int bottom, int right,
                const ScreenEvents& events);
 
-// INT 10h AH=09h: `count` cells of `ch` in `attr` from the BIOS cursor on,
-// up to the end of the screen; the cursor does not move.
-void write_char_attr(TextScreen& s, uint8_t ch, uint8_t attr, uint16_t count);
-
 // A run of glyphs in `attr` from (row, column) on, cut at the end of the row.
 void put_cells(TextScreen& s, int row, int column, const uint8_t* chars, uint16_t count,
                uint8_t attr);

@@ -1,7 +1,6 @@
 // The date correction program and its two date operations.
 #include "quorvel/quorvel.h"
 
-#include "platform/platform.h"
 #include "runtime/for_operations.h"
 #include "runtime/messages.h"
 
@@ -157,7 +156,7 @@ RT_PUBLIC rt::Text date_text() {
     RT_ENTER();
     uint16_t year = 0;
     uint8_t month = 0, day = 0;
-    plat::get_date(&year, &month, &day);
+    rt::get_system_date(&year, &month, &day);
     put_two_digits(date_buffer, month);
     date_buffer[2] = '-';
     put_two_digits(date_buffer + 3, day);
@@ -175,7 +174,7 @@ RT_PUBLIC void set_date_text(rt::Text text) {
     uint16_t year = 0;
     uint8_t month = 0, day = 0;
     if (!parse_date(text, &year, &month, &day) || !rt::set_system_date(year, month, day))
-        rt::detail::raise(rt::detail::RTE_ILLEGAL_FUNCTION_CALL, 0);
+        rt::detail::raise(rt::detail::RTE_ILLEGAL_FUNCTION_CALL);
 }
 
 }  // namespace quorvel

@@ -28,7 +28,7 @@ struct Channel {
 constexpr int TABLE_SIZE = 16;
 Channel table[TABLE_SIZE];
 
-void fail(uint8_t number) { detail::raise(number, detail::CLASS_ERROR); }
+void fail(Message error) { detail::raise(error); }
 
 Channel* find(int number) {
     if (number < 1 || number > 255) return nullptr;
@@ -45,25 +45,25 @@ Channel* free_entry() {
 
 // Asks for write access alone, then read access alone, after the platform
 // refused reading and writing together.
-uint8_t fall_back(const char* name, uint16_t* handle) {
+Message fall_back(const char* name, uint16_t* handle) {
     uint16_t e = plat::open_file(name, ACCESS_WRITE, handle);
-    if (e == 0) return 0;
+    if (e == 0) return detail::RTE_NONE;
     if (detail::is_disk_fault(e)) return detail::file_error(e, detail::FileOp::Access);
     e = plat::open_file(name, ACCESS_READ, handle);
-    if (e == 0) return 0;
+    if (e == 0) return detail::RTE_NONE;
     if (detail::is_disk_fault(e)) return detail::file_error(e, detail::FileOp::Access);
     return detail::file_error(plat::ERR_ACCESS_DENIED, detail::FileOp::Access);
 }
 
 // Opens the file by its full name for reading and writing, creating it
-// empty when it is missing. Answers 0 or the run-time error.
+// empty when it is missing. Answers RTE_NONE or the run-time error.
 //
 // The create makes a new file only: when the platform answered "not found"
 // for a file that is there after all, the create meets it and the file is
 // opened as it is, never emptied.
-uint8_t open_or_create(const char* name, uint16_t* handle) {
+Message open_or_create(const char* name, uint16_t* handle) {
     uint16_t e = plat::open_file(name, ACCESS_BOTH, handle);
-    if (e == 0) return 0;
+    if (e == 0) return detail::RTE_NONE;
     if (e == plat::ERR_FILE_NOT_FOUND) {
         uint16_t created;
         e = plat::create_new_file(name, NORMAL_ATTRIBUTES, &created);
@@ -74,7 +74,7 @@ uint8_t open_or_create(const char* name, uint16_t* handle) {
             return detail::file_error(e, detail::FileOp::Create);
         }
         e = plat::open_file(name, ACCESS_BOTH, handle);
-        if (e == 0) return 0;
+        if (e == 0) return detail::RTE_NONE;
         if (e != plat::ERR_ACCESS_DENIED) return detail::file_error(e, detail::FileOp::Reopen);
     } else if (e != plat::ERR_ACCESS_DENIED) {
         return detail::file_error(e, detail::FileOp::Open);
@@ -122,7 +122,7 @@ RT_PUBLIC void open_binary(Text name, int channel) {
         return;
     }
     char full[detail::FULL_NAME_SIZE];
-    if (uint8_t e = detail::full_name(name, full)) {
+    if (Message e = detail::full_name(name, full); e != detail::RTE_NONE) {
         fail(e);
         return;
     }
@@ -135,7 +135,7 @@ RT_PUBLIC void open_binary(Text name, int channel) {
         return;
     }
     uint16_t handle = 0;
-    if (uint8_t e = open_or_create(full, &handle)) {
+    if (Message e = open_or_create(full, &handle); e != detail::RTE_NONE) {
         fail(e);
         return;
     }

@@ -409,7 +409,7 @@ void console_before_child() {
     } else if (!con.scroll_pending && con.row) {
         set_platform_cursor();
     }
-    plat::set_cursor_shape(con.mode == 7 ? 0x0B0C : 0x0607);
+    plat::set_cursor_shape(con.mode == 7 ? plat::CURSOR_UNDERLINE_MONO : plat::CURSOR_UNDERLINE);
 }
 
 void console_after_child() {
@@ -489,7 +489,7 @@ void show_function_key_line(bool shown) {
 RT_PUBLIC void clear_screen(int mode) {
     RT_ENTER();
     if (mode < -1 || mode > 2) {
-        detail::raise(detail::RTE_ILLEGAL_FUNCTION_CALL, 0);  // before anything changes
+        detail::raise(detail::RTE_ILLEGAL_FUNCTION_CALL);  // before anything changes
         return;
     }
     // Any clear but that of mode 1 (which does nothing on the text screen)
@@ -522,10 +522,10 @@ RT_PUBLIC void end_line() {
     detail::end_the_line();
 }
 
-RT_PUBLIC void write_message(uint8_t number, uint8_t error_class) {
+RT_PUBLIC void write_message(Message message) {
     RT_ENTER();
     Text text{nullptr, 0};
-    if (detail::find_message(number, error_class, &text)) detail::write(text);
+    if (detail::find_message(message, &text)) detail::write(text);
 }
 
 }  // namespace rt

@@ -1,4 +1,4 @@
-// Platform error codes become run-time error numbers here and nowhere else.
+// Platform error codes become run-time errors here and nowhere else.
 #include "platform/platform.h"
 #include "runtime/for_operations.h"
 #include "runtime/messages.h"
@@ -16,7 +16,7 @@ bool is_sharing(uint16_t code) {
 }
 
 // A critical error or a sharing violation, whatever the operation.
-uint8_t fault_error(uint16_t code) {
+Message fault_error(uint16_t code) {
     switch (code) {
     case plat::ERR_WRITE_PROTECT:
         return RTE_PERMISSION_DENIED;
@@ -38,7 +38,7 @@ uint8_t fault_error(uint16_t code) {
 
 // A refused access: 70 when the extended error names a sharing or lock
 // violation, 75 otherwise.
-uint8_t access_error() {
+Message access_error() {
     if (has_extended_error() && is_sharing(plat::extended_error())) return RTE_PERMISSION_DENIED;
     return RTE_PATH_FILE_ACCESS_ERROR;
 }
@@ -50,7 +50,7 @@ bool is_disk_fault(uint16_t code) {
            is_sharing(code);
 }
 
-uint8_t file_error(uint16_t code, FileOp op) {
+Message file_error(uint16_t code, FileOp op) {
     if (is_disk_fault(code)) return fault_error(code);
     switch (op) {
     case FileOp::FreeSpace:

@@ -25,8 +25,8 @@ void enter(const void* return_address);
 #define RT_ENTER() ::rt::detail::enter(__builtin_return_address(0))
 #define RT_PUBLIC __attribute__((noinline))
 
-// Raise a run-time error of a given class (0 is taken as 16).
-void raise(uint8_t number, uint8_t error_class);
+// Raises the error of a row of the message table (messages.h), of any class.
+void raise(Message error);
 
 bool stdin_redirected();
 bool stdout_redirected();
@@ -104,10 +104,10 @@ enum class FileOp : uint8_t {
     Seek,       // setting the file position of a transfer
 };
 
-// The run-time error number for a platform error code (not 0) that an
-// operation met: disk faults and sharing violations the same everywhere, the
-// rest by the operation. May ask the platform for its extended error.
-uint8_t file_error(uint16_t code, FileOp op);
+// The run-time error for a platform error code (not 0) that an operation
+// met: disk faults and sharing violations the same everywhere, the rest by
+// the operation. May ask the platform for its extended error.
+Message file_error(uint16_t code, FileOp op);
 
 // True for the error codes that abandon an operation at once: the critical
 // errors (19..31) and sharing or lock violations.

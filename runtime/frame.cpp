@@ -48,9 +48,7 @@ void out_text(Text text) {
     for (uint16_t i = 0; i < text.length; ++i) out(text.bytes[i]);
 }
 
-void out_message(uint8_t number, uint8_t error_class) {
-    out_text(message_text(number, error_class));
-}
+void out_message(Message m) { out_text(message_text(m)); }
 
 void out_line_end() {
     out(13);
@@ -73,17 +71,27 @@ void out_module_name() {
     for (; i < 8; ++i) out(' ');
 }
 
-// Gives back what the start-up took over, and only that.
-void give_back(bool display, bool break_check, bool handlers, bool place_cursor) {
-    if (display && frame.display_taken) {
+// The parts of what the start-up took over that an end, or another
+// program, gives back.
+struct Parts {
+    bool display = false;       // the console's screen ...
+    bool place_cursor = false;  // ... with the displayed cursor where output would go
+    bool break_check = false;
+    bool handlers = false;
+};
+
+// Gives back those parts of what the start-up took over, and only what it
+// took.
+void give_back(Parts parts) {
+    if (parts.display && frame.display_taken) {
         frame.display_taken = false;
-        console_end(place_cursor);
+        console_end(parts.place_cursor);
     }
-    if (break_check && frame.break_taken) {
+    if (parts.break_check && frame.break_taken) {
         frame.break_taken = false;
         plat::set_break_check(frame.saved_break_check);
     }
-    if (handlers && frame.handlers_taken) {
+    if (parts.handlers && frame.handlers_taken) {
         frame.handlers_taken = false;
         plat::give_back_handlers();
     }
@@ -91,7 +99,7 @@ void give_back(bool display, bool break_check, bool handlers, bool place_cursor)
 
 void key_prompt() {
     out_line_end();
-    out_message(MSG_HIT_ANY_KEY, CLASS_PIECE);
+    out_message(MSG_HIT_ANY_KEY);
     plat::pause_ticks(KEY_PROMPT_PAUSE);
     plat::flush_keyboard();
     plat::wait_key();
@@ -101,22 +109,20 @@ void key_prompt() {
 
 [[noreturn]] void final_steps(bool with_prompt) {
     if (with_prompt && !frame.stdin_redirected && !frame.stdout_redirected) key_prompt();
-    give_back(true, true, true, true);
+    give_back({.display = true, .place_cursor = true, .break_check = true, .handlers = true});
     plat::exit_program(frame.exit_code);
 }
 
 // A failure before the body runs: its text alone, or for the low-level
 // errors the heading and the text; no location and no key prompt.
-[[noreturn]] void start_up_failure(uint8_t number, uint8_t error_class) {
-    if (error_class == CLASS_LOW_LEVEL) {
-        out_message(MSG_RUNTIME_ERROR_HEADING, CLASS_LOW_LEVEL);
-        out_message(number, CLASS_LOW_LEVEL);
+[[noreturn]] void start_up_failure(Message error) {
+    frame.exit_code = 0;
+    if (class_of(error) == CLASS_LOW_LEVEL) {
+        out_message(MSG_RUNTIME_ERROR_HEADING);
         frame.exit_code = 255;
-    } else {
-        out_message(number, error_class);
-        frame.exit_code = 0;
     }
-    give_back(true, true, true, false);
+    out_message(error);
+    give_back({.display = true, .break_check = true, .handlers = true});
     plat::exit_program(frame.exit_code);
 }
 
@@ -136,7 +142,7 @@ bool redirected(uint16_t handle, uint16_t console_bit) {
 // A refused resize of the memory block: the platform's memory records
 // damaged, or any other refusal.
 void memory_failure(uint16_t error) {
-    raise(error == plat::ERR_ARENA_TRASHED ? MSG_ARENA_ERROR : MSG_FAR_HEAP_CORRUPT, CLASS_MEMORY);
+    raise(error == plat::ERR_ARENA_TRASHED ? MSG_ARENA_ERROR : MSG_FAR_HEAP_CORRUPT);
 }
 
 // The block grows to the largest size there is. All of the address space
@@ -153,7 +159,7 @@ void grow_memory(bool after_child) {
             if (error == plat::ERR_NONE) return;
         }
         if (after_child && error == plat::ERR_NOT_ENOUGH_MEMORY) {
-            raise(RTE_OUT_OF_MEMORY, CLASS_ERROR);
+            raise(RTE_OUT_OF_MEMORY);
             return;
         }
     }
@@ -180,6 +186,17 @@ void announce_no87() {
     plat::write_file(1, "\r\n", 2, &done);
 }
 
+// The frame's handler of the divide error and the overflow trap (passed to
+// the platform as it takes the handlers over).
+void on_trap(uint8_t kind, uint32_t location, bool in_program_code) {
+    if (in_program_code) frame.location = location;
+    if (kind == plat::TRAP_DIVIDE) {
+        raise(RTE_DIVISION_BY_ZERO);
+    } else {
+        raise(in_program_code ? RTE_OVERFLOW : RTE_ILLEGAL_FUNCTION_CALL);
+    }
+}
+
 }  // namespace
 
 void enter(const void* return_address) { frame.location = plat::code_location(return_address); }
@@ -190,7 +207,7 @@ uint16_t dos_version() { return frame.version; }
 bool enhanced_keyboard() { return frame.enhanced_keyboard; }
 
 void before_child() {
-    give_back(false, true, true, false);
+    give_back({.break_check = true, .handlers = true});
     uint16_t unused = 0;
     uint16_t error = plat::resize_memory(plat::paragraphs_in_use(), &unused);
     if (error != plat::ERR_NONE) {
@@ -201,9 +218,9 @@ void before_child() {
 }
 
 void after_child() {
-    if (frame.program && frame.program->uses_floating_point) plat::ready_floating_point();
+    if (frame.program && frame.program->uses_floating_point) floating_point_ready();
     console_after_child();
-    plat::take_over_handlers();
+    plat::take_over_handlers(on_trap);
     frame.handlers_taken = true;
     frame.saved_break_check = plat::get_break_check();
     frame.break_taken = true;
@@ -211,29 +228,28 @@ void after_child() {
     grow_memory(true);
 }
 
-void raise(uint8_t number, uint8_t error_class) {
-    if (error_class == 0) error_class = CLASS_ERROR;
-    if (!frame.body_running) start_up_failure(number, error_class);
+void raise(Message error) {
+    if (!frame.body_running) start_up_failure(error);
     if (frame.hook) {
-        frame.hook(number, error_class);
+        frame.hook(error);
         return;
     }
     frame.exit_code = 255;
-    if (error_class == CLASS_MEMORY) {
+    if (class_of(error) == CLASS_MEMORY) {
         // Memory management: the text alone, and only the handlers go back.
         out_line_end();
-        out_message(number, error_class);
+        out_message(error);
         out_line_end();
         close_all_channels();
-        give_back(false, false, true, false);
+        give_back({.handlers = true});
         plat::exit_program(frame.exit_code);
     }
     out_line_end();
-    out_message(number, error_class);
-    out_message(MSG_IN, CLASS_PIECE);
-    out_message(MSG_MODULE, CLASS_PIECE);
+    out_message(error);
+    out_message(MSG_IN);
+    out_message(MSG_MODULE);
     out_module_name();
-    out_message(MSG_AT_ADDRESS, CLASS_PIECE);
+    out_message(MSG_AT_ADDRESS);
     out_hex4(static_cast<uint16_t>(frame.location >> 16));
     out(':');
     out_hex4(static_cast<uint16_t>(frame.location & 0xFFFF));
@@ -244,6 +260,13 @@ void raise(uint8_t number, uint8_t error_class) {
 
 }  // namespace detail
 
+// Nothing can fail these on a PC: the body's stack is the one the start-up
+// placed, and the single-precision arithmetic is done with integer
+// instructions (runtime/single.h), so there is nothing to ready and a
+// coprocessor, present or not, is never touched.
+__attribute__((weak)) bool body_stack_ok() { return true; }
+__attribute__((weak)) bool floating_point_ready() { return true; }
+
 void run_program(const Program& program) {
     using namespace detail;
     frame = Frame{};
@@ -253,19 +276,19 @@ void run_program(const Program& program) {
     uint16_t version = plat::dos_version();
     frame.version = version;
     if ((version >> 8) < 2) plat::exit_program(0);
-    if (version < DOS_2_10) raise(MSG_R6004, CLASS_LOW_LEVEL);
+    if (version < DOS_2_10) raise(MSG_R6004);
 
-    if (!plat::place_stack()) raise(MSG_R6000, CLASS_LOW_LEVEL);
+    if (!plat::place_stack()) raise(MSG_R6000);
 
     if (program.uses_floating_point) {
-        if (!plat::ready_floating_point()) raise(MSG_R6002, CLASS_LOW_LEVEL);
+        if (!floating_point_ready()) raise(MSG_R6002);
         announce_no87();
     }
 
-    if (!program.body) raise(MSG_INIT_ERROR, CLASS_MEMORY);
-    if (!plat::body_stack_ok()) raise(MSG_OUT_OF_STACK, CLASS_FRAME);
+    if (!program.body) raise(MSG_INIT_ERROR);
+    if (!body_stack_ok()) raise(MSG_OUT_OF_STACK);
 
-    plat::take_over_handlers();
+    plat::take_over_handlers(on_trap);
     frame.handlers_taken = true;
 
     plat::machine_setup(&frame.enhanced_keyboard);
@@ -297,14 +320,14 @@ RT_PUBLIC void break_program() {
     RT_ENTER();
     plat::flush_keyboard();
     detail::console_settle_wrap();
-    detail::out_message(detail::MSG_BREAK, detail::CLASS_PIECE);
+    detail::out_message(detail::MSG_BREAK);
     detail::close_all_channels();
     detail::final_steps(true);
 }
 
 RT_PUBLIC void raise_error(uint8_t number) {
     RT_ENTER();
-    detail::raise(number, 0);
+    detail::raise(detail::message(number, detail::CLASS_ERROR));
 }
 
 RT_PUBLIC void set_error_hook(ErrorHook hook) {
@@ -313,14 +336,3 @@ RT_PUBLIC void set_error_hook(ErrorHook hook) {
 }
 
 }  // namespace rt
-
-// The platform's handlers of the divide error and the overflow trap.
-extern "C" void rt_trap(uint8_t kind, uint32_t location, bool in_program_code) {
-    using namespace rt::detail;
-    if (in_program_code) frame.location = location;
-    if (kind == TRAP_DIVIDE) {
-        raise(RTE_DIVISION_BY_ZERO, CLASS_ERROR);
-    } else {
-        raise(in_program_code ? RTE_OVERFLOW : RTE_ILLEGAL_FUNCTION_CALL, CLASS_ERROR);
-    }
-}

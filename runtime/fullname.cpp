@@ -134,7 +134,7 @@ bool end_component(Builder& out, Component& c, uint8_t separator) {
 
 }  // namespace
 
-uint8_t full_name(Text name, char (&result)[FULL_NAME_SIZE]) {
+Message full_name(Text name, char (&result)[FULL_NAME_SIZE]) {
     if (name.length == 0) return RTE_BAD_FILE_NAME_OR_NUMBER;
 
     uint16_t at = 0;
@@ -182,7 +182,7 @@ uint8_t full_name(Text name, char (&result)[FULL_NAME_SIZE]) {
     if (c.wildcard) return RTE_BAD_FILE_NAME;
     if (!end_component(out, c, 0)) return RTE_BAD_FILE_NAME;
     out.finish();
-    return 0;
+    return RTE_NONE;
 }
 
 }  // namespace rt::detail

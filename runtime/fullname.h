@@ -14,10 +14,10 @@ constexpr uint16_t DIRECTORY_SIZE = 256;
 
 // Builds the full name of `name` into `result` as an ASCIIZ string, asking the
 // platform for the drive's free space and, for a name that does not start at
-// the root, the drive's current directory. Answers 0, or the run-time error
-// that refuses the name: 52 for the empty name, 68 for a drive that the
-// platform rejects, 64 for a name that breaks the rules, or what a disk fault
-// of those queries gives.
-uint8_t full_name(Text name, char (&result)[FULL_NAME_SIZE]);
+// the root, the drive's current directory. Answers RTE_NONE, or the run-time
+// error that refuses the name: 52 for the empty name, 68 for a drive that
+// the platform rejects, 64 for a name that breaks the rules, or what a disk
+// fault of those queries gives.
+Message full_name(Text name, char (&result)[FULL_NAME_SIZE]);
 
 }  // namespace rt::detail

@@ -14,8 +14,11 @@ struct Plain {
 
 Plain plain;
 
+// A divide error or an overflow trap: the program cannot go on.
+void on_trap(uint8_t, uint32_t, bool) { end_plain_program(255); }
+
 void take_over() {
-    plat::take_over_handlers();
+    plat::take_over_handlers(on_trap);
     plain.saved_break_check = plat::get_break_check();
     plat::set_break_check(0);
     plain.taken = true;
@@ -52,10 +55,3 @@ void plain_before_child() { give_back(); }
 void plain_after_child() { take_over(); }
 
 }  // namespace rt
-
-// A divide error or an overflow trap in a program of the plain frame: it
-// cannot go on. The full frame's reporting handler, where it is linked,
-// takes the place of this one.
-extern "C" __attribute__((weak)) void rt_trap(uint8_t, uint32_t, bool) {
-    rt::end_plain_program(255);
-}

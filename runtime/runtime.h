@@ -51,14 +51,28 @@ struct Program {
 // Called by the platform's entry point. Never returns.
 [[noreturn]] void run_program(const Program& program);
 
+// Two checks of the start-up that every real platform passes: the body can
+// be given its stack ("Out of stack space" when not), and the floating-point
+// support of a program that uses it is ready (R6002 when not; asked again
+// after another program has run, the answer then unused). The run-time's
+// own answers always pass; they are weak definitions, which a test
+// platform (the simulated PC) replaces with its own to make them fail.
+bool body_stack_ok();
+bool floating_point_ready();
+
 [[noreturn]] void end_program();
 [[noreturn]] void break_program();
-// Reports the error and ends the program, unless an error hook takes it; then
-// it returns to its caller.
+// A row of the run-time's message table (runtime/messages.h): a report's
+// text, or a piece of a report or a prompt. It is its number and class in
+// one.
+enum class Message : uint16_t {};
+
+// Reports the run-time error of that number and ends the program, unless an
+// error hook takes it; then it returns to its caller.
 void raise_error(uint8_t number);
 
-// Handler that takes an error's number and class while it is set.
-using ErrorHook = void (*)(uint8_t number, uint8_t error_class);
+// Handler that takes an error while it is set.
+using ErrorHook = void (*)(Message error);
 void set_error_hook(ErrorHook hook);  // nullptr clears it
 
 // ---- the plain frame --------------------------------------------------------
@@ -88,7 +102,7 @@ void print_text(Text text);
 void print_line(Text text);
 void write_text(Text text);
 void end_line();
-void write_message(uint8_t number, uint8_t error_class);
+void write_message(Message message);  // nothing for a message without a row
 
 // ---- year file and channels -----------------------------------------------
 
@@ -115,6 +129,9 @@ __attribute__((always_inline)) inline void close_channel(int channel) {
 }
 
 // ---- system date ------------------------------------------------------------
+
+// The platform's date, as its clock gives it.
+void get_system_date(uint16_t* year, uint8_t* month, uint8_t* day);
 
 // The platform's set-date service, refusing exactly what MS-DOS refuses
 // (year outside 1980-2099, month outside 1-12, day 0, a day past the end of

@@ -55,7 +55,7 @@ void interpreter_path(char* path, uint16_t size) {
 RT_PUBLIC void shell_command(Text command) {
     RT_ENTER();
     if (command.length > LONGEST_COMMAND) {
-        detail::raise(detail::RTE_ILLEGAL_FUNCTION_CALL, 0);
+        detail::raise(detail::RTE_ILLEGAL_FUNCTION_CALL);
         return;
     }
     Tail tail;
@@ -68,9 +68,9 @@ RT_PUBLIC void shell_command(Text command) {
     detail::after_child();
 
     if (error == plat::ERR_NOT_ENOUGH_MEMORY) {
-        detail::raise(detail::RTE_OUT_OF_MEMORY, 0);
+        detail::raise(detail::RTE_OUT_OF_MEMORY);
     } else if (error != plat::ERR_NONE) {
-        detail::raise(detail::RTE_ILLEGAL_FUNCTION_CALL, 0);
+        detail::raise(detail::RTE_ILLEGAL_FUNCTION_CALL);
     }
 }
 

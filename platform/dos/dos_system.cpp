@@ -76,6 +76,7 @@ uint32_t ours(void (*entry)()) {
 
 bool handlers_taken;
 uint32_t saved_int23, saved_int24;
+plat::TrapHandler trap_handler;  // while the handlers are ours
 
 // A copy of the environment block, so that it can be read as near data.
 char environment_copy[4096];
@@ -92,9 +93,9 @@ using namespace dos;
 extern "C" void dos_on_trap(uint32_t kind, uint32_t offset) {
     uint32_t start = offset_of(__body_text_start), end = offset_of(__body_text_end);
     bool in_program = offset >= start && offset < end;
-    rt_trap(static_cast<uint8_t>(kind), static_cast<uint32_t>(code_segment()) << 16 | offset,
-            in_program);
-    if (kind == TRAP_DIVIDE) {
+    trap_handler(static_cast<uint8_t>(kind), static_cast<uint32_t>(code_segment()) << 16 | offset,
+                 in_program);
+    if (kind == plat::TRAP_DIVIDE) {
         // Going back would divide again: the program cannot go on.
         plat::give_back_handlers();
         plat::exit_program(255);
@@ -112,13 +113,6 @@ uint16_t dos_version() {
 }
 
 bool place_stack() { return dos_stack_placed != 0; }
-
-bool body_stack_ok() { return true; }
-
-// The year entry program's single-precision arithmetic is done with integer
-// instructions (rt::Single): there is nothing to ready, and a coprocessor,
-// present or not, is never used, so it is not touched either.
-bool ready_floating_point() { return true; }
 
 uint16_t resize_memory(uint16_t paragraphs, uint16_t* largest) {
     Regs r;  // ES is the PSP: the program's own block
@@ -145,24 +139,19 @@ void machine_setup(bool* enhanced_keyboard) {
     }
 }
 
-// The terminate address in the PSP (offset 0Ah), where DOS goes once the
-// program has ended.
-uint32_t terminate_address() {
-    return static_cast<uint32_t>(peek16(code_segment(), 0x0C)) << 16 | peek16(code_segment(), 0x0A);
-}
-
-void set_terminate_address(uint32_t far_address) {
-    uint16_t psp = code_segment();
-    poke8(psp, 0x0A, static_cast<uint8_t>(far_address));
-    poke8(psp, 0x0B, static_cast<uint8_t>(far_address >> 8));
-    poke8(psp, 0x0C, static_cast<uint8_t>(far_address >> 16));
-    poke8(psp, 0x0D, static_cast<uint8_t>(far_address >> 24));
+// The terminate address in the PSP (offset 0Ah: offset, segment), where DOS
+// goes once the program has ended. The PSP is at offset 0 of our segment.
+volatile uint32_t& terminate_address() {
+    char* psp;
+    asm("xor %0, %0" : "=r"(psp));
+    return *reinterpret_cast<volatile uint32_t*>(psp + 0x0A);
 }
 
 // While the handlers are ours, DOS ends the program through our terminate
 // address, which puts INT 0 and INT 4 back even after an end that bypasses
 // the frame's final steps.
-void take_over_handlers() {
+void take_over_handlers(TrapHandler on_trap) {
+    trap_handler = on_trap;
     dos_saved_int00 = get_vector(0x00);
     dos_saved_int04 = get_vector(0x04);
     saved_int23 = get_vector(0x23);
@@ -173,7 +162,7 @@ void take_over_handlers() {
     set_vector(0x04, ours(dos_int04_entry));
     set_vector(0x23, ours(dos_int23_entry));
     set_vector(0x24, ours(dos_int24_entry));
-    set_terminate_address(ours(dos_int22_entry));
+    terminate_address() = ours(dos_int22_entry);
 }
 
 // INT 23h goes back too: DOS would restore it from the PSP at the end, but a
@@ -185,7 +174,7 @@ void give_back_handlers() {
     set_vector(0x04, dos_saved_int04);
     set_vector(0x23, saved_int23);
     set_vector(0x24, saved_int24);
-    set_terminate_address(dos_saved_int22);
+    terminate_address() = dos_saved_int22;
 }
 
 uint16_t device_info(uint16_t handle, uint16_t* info) {

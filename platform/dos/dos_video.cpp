@@ -102,14 +102,6 @@ void scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t b
     int10(r);
 }
 
-void write_char_attr(uint8_t page, uint8_t ch, uint8_t attr, uint16_t count) {
-    Regs r;
-    r.ax = 0x0900u | ch;
-    r.bx = static_cast<uint16_t>(page << 8 | attr);
-    r.cx = count;
-    int10(r);
-}
-
 void put_cells(uint8_t row, uint8_t column, const uint8_t* chars, uint16_t count, uint8_t attr) {
     if (snow == SNOW_UNKNOWN) snow = find_snow();
     uint16_t segment = peek8(BIOS_DATA, 0x49) == 7 ? 0xB000 : 0xB800;

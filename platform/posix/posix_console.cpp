@@ -7,17 +7,44 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "platform/host_console.h"
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_keyboard.h"
+#include "platform/posix/posix_screen.h"
+#include "platform/posix/posix_tty.h"
 #include "platform/posix/posix_text.h"
 
 namespace posix_host {
 
 namespace {
 
+struct Console {
+    uint16_t break_check = 0;
+    bool console_in = false;     // handle 0 is the console input
+    bool console_out[3] = {};    // handle 0, 1 or 2 is the console output
+    char stream_buf[4096] = {};  // the bytes of handle 1 when it is not the screen
+    size_t stream_len = 0;
+    uint8_t line[130] = {};  // a line typed at the console device
+    uint16_t line_length = 0, line_pos = 0;
+    // A plain terminal (TERM=dumb) that is standard input and standard
+    // output and echoes the lines it gives: the line last read from it is
+    // on its screen already, so the copy of it that the program writes to
+    // its output (for a log, as with any redirected input) is left out once
+    // (note_read notes the line, put_stream leaves its copy out).
+    bool lines_echoed = false;
+    uint8_t echoed[256] = {};
+    uint16_t echoed_length = 0;    // bytes of the line noted
+    bool echoed_too_long = false;  // more than `echoed` holds: never left out
+    bool echoed_ended = false;     // the line has ended: its copy is awaited
+    uint16_t echoed_met = 0;       // bytes of the copy met so far, its CR LF included
+};
+
+constinit Console console;
+
 // The display memory and the BIOS cursor.
-pcscreen::TextScreen& memory = term.display;
+pcscreen::TextScreen& memory = display.memory;
 
 // A byte at the BIOS cursor, which must be known then.
 void teletype(uint8_t b) {
@@ -35,12 +62,13 @@ void teletype(uint8_t b) {
 // standard output's own). tty0 and tty1 tell whether handles 0 and 1 are
 // terminals the program can draw on: a plain one (TERM=dumb) is not, and
 // its handles are not the console.
-void find_console_handles(bool tty0, bool tty1) {
-    bool screen_is_stdout = term.screen && tty1;
-    term.console_in = tty0 && (!screen_is_stdout || same_terminal(0, 1));
-    term.console_out[1] = screen_is_stdout;
-    term.console_out[0] = term.screen && tty0 && (!screen_is_stdout || same_terminal(0, 1));
-    term.console_out[2] = term.screen && isatty(2) && same_terminal(2, term.term_fd);
+void find_console_handles(bool tty0, bool tty1, bool lines_echoed) {
+    bool screen_is_stdout = terminal.screen && tty1;
+    console.console_in = tty0 && (!screen_is_stdout || same_terminal(0, 1));
+    console.console_out[1] = screen_is_stdout;
+    console.console_out[0] = terminal.screen && tty0 && (!screen_is_stdout || same_terminal(0, 1));
+    console.console_out[2] = terminal.screen && isatty(2) && same_terminal(2, terminal.fd);
+    console.lines_echoed = lines_echoed;
 }
 
 // The bytes of handle 1 when it is not the screen (a file, a pipe), gathered
@@ -48,11 +76,18 @@ void find_console_handles(bool tty0, bool tty1) {
 // (zovez | tee log): the echo drawn there is taken away first, and the next
 // one is drawn behind them.
 void send_stream() {
-    if (!term.stream_len) return;
+    if (!console.stream_len) return;
     before_stream();
-    write_all(1, term.stream_buf, term.stream_len);
-    term.stream_len = 0;
+    write_all(1, console.stream_buf, console.stream_len);
+    console.stream_len = 0;
     after_stream();
+}
+
+// Only a pipe or a socket may bring the output onto the terminal; beside a
+// file or a device the drawing goes on as on the PC.
+bool stream_may_show() {
+    struct stat st = {};
+    return fstat(1, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 namespace {
@@ -62,8 +97,8 @@ void encode_stream(uint8_t byte) {
     static StreamEncoder encoder(utf8_locale());
     char bytes[3];
     for (size_t i = 0, n = encoder.encode(byte, bytes); i < n; ++i) {
-        if (term.stream_len == sizeof term.stream_buf) send_stream();
-        term.stream_buf[term.stream_len++] = bytes[i];
+        if (console.stream_len == sizeof console.stream_buf) send_stream();
+        console.stream_buf[console.stream_len++] = bytes[i];
     }
 }
 
@@ -71,43 +106,53 @@ void encode_stream(uint8_t byte) {
 // plain terminal has echoed already (its bytes, then CR LF) is left out;
 // anything else gives back what was held and ends the wait for the copy.
 void put_stream(uint8_t byte) {
-    if (term.echoed_ended) {
-        uint16_t met = term.echoed_met, length = term.echoed_length;
-        bool next = met < length ? byte == term.echoed[met] : byte == (met == length ? 13 : 10);
+    if (console.echoed_ended) {
+        uint16_t met = console.echoed_met, length = console.echoed_length;
+        bool next = met < length ? byte == console.echoed[met] : byte == (met == length ? 13 : 10);
         if (next) {
-            term.echoed_met = ++met;
+            console.echoed_met = ++met;
             if (met == length + 2) {
-                term.echoed_ended = false;
-                term.echoed_length = 0;
+                console.echoed_ended = false;
+                console.echoed_length = 0;
             }
             return;
         }
-        term.echoed_ended = false;
-        term.echoed_length = 0;
+        console.echoed_ended = false;
+        console.echoed_length = 0;
         // what was held of the line's text goes out after all
-        for (uint16_t i = 0; i < met && met < length; ++i) encode_stream(term.echoed[i]);
+        for (uint16_t i = 0; i < met && met < length; ++i) encode_stream(console.echoed[i]);
     }
     encode_stream(byte);
 }
 
 }  // namespace
 
+namespace {
+
+// A byte read from a plain terminal that echoes its lines.
 void note_echoed(uint8_t byte) {
-    if (byte == 10) return;                // the rest of the CR LF that ended the line
-    if (term.echoed_ended || byte == 3) {  // a new line, or a break: none to leave out
-        term.echoed_ended = false;
-        term.echoed_length = 0;
-        term.echoed_too_long = false;
+    if (byte == 10) return;                   // the rest of the CR LF that ended the line
+    if (console.echoed_ended || byte == 3) {  // a new line, or a break: none to leave out
+        console.echoed_ended = false;
+        console.echoed_length = 0;
+        console.echoed_too_long = false;
         if (byte == 3) return;
     }
     if (byte == 13) {
-        term.echoed_ended = !term.echoed_too_long;
-        term.echoed_met = 0;
-    } else if (term.echoed_length < sizeof term.echoed) {
-        term.echoed[term.echoed_length++] = byte;
+        console.echoed_ended = !console.echoed_too_long;
+        console.echoed_met = 0;
+    } else if (console.echoed_length < sizeof console.echoed) {
+        console.echoed[console.echoed_length++] = byte;
     } else {
-        term.echoed_too_long = true;
+        console.echoed_too_long = true;
     }
+}
+
+}  // namespace
+
+void note_read(const uint8_t* bytes, uint16_t count) {
+    if (console.lines_echoed)
+        for (uint16_t i = 0; i < count; ++i) note_echoed(bytes[i]);
 }
 
 // The screen brought up to date and the bytes of standard output written.
@@ -120,9 +165,9 @@ void flush_all() {
 
 namespace {
 
-bool console_input() { return term.console_in; }
+bool console_input() { return console.console_in; }
 
-bool console_output(uint16_t handle) { return handle <= 2 && term.console_out[handle]; }
+bool console_output(uint16_t handle) { return handle <= 2 && console.console_out[handle]; }
 
 constexpr uint16_t CONSOLE_INFO = 0x80D3;
 constexpr uint16_t FILE_INFO = 0x0002;  // a file on drive C:
@@ -147,25 +192,25 @@ uint16_t host_error(int e) {
 // A line typed at the console, as the console device gives it: echoed at
 // the BIOS cursor, ended by Enter, handed out with CR LF.
 void read_console_line() {
-    term.line_length = term.line_pos = 0;
+    console.line_length = console.line_pos = 0;
     for (;;) {
         flush_all();
         int b = keyboard_byte();
         if (b < 0 || b == 13 || b == 10) break;
         if (b == 8 || b == 0x7F) {
-            if (term.line_length > 0) {
-                --term.line_length;
+            if (console.line_length > 0) {
+                --console.line_length;
                 teletype(8);
                 teletype(' ');
                 teletype(8);
             }
-        } else if (term.line_length < 127 && b >= 0x20) {
-            term.line[term.line_length++] = static_cast<uint8_t>(b);
+        } else if (console.line_length < 127 && b >= 0x20) {
+            console.line[console.line_length++] = static_cast<uint8_t>(b);
             teletype(static_cast<uint8_t>(b));
         }
     }
-    term.line[term.line_length++] = 13;
-    term.line[term.line_length++] = 10;
+    console.line[console.line_length++] = 13;
+    console.line[console.line_length++] = 10;
     teletype(13);
     teletype(10);
     flush_all();
@@ -223,10 +268,10 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
         }
         return true;
     }
-    if (console_output(handle) || (handle == 0 && console_input() && term.screen)) {
-        if (term.line_pos >= term.line_length) read_console_line();
-        while (*done < count && term.line_pos < term.line_length)
-            bytes[(*done)++] = term.line[term.line_pos++];
+    if (console_output(handle) || (handle == 0 && console_input() && terminal.screen)) {
+        if (console.line_pos >= console.line_length) read_console_line();
+        while (*done < count && console.line_pos < console.line_length)
+            bytes[(*done)++] = console.line[console.line_pos++];
         return true;
     }
     read_redirected(handle, bytes, count, done, error);
@@ -262,8 +307,8 @@ uint16_t device_info(uint16_t handle, uint16_t* info) {
     return ERR_INVALID_HANDLE;
 }
 
-uint8_t get_break_check() { return static_cast<uint8_t>(term.break_check); }
-void set_break_check(uint8_t on) { term.break_check = on ? 1 : 0; }
+uint8_t get_break_check() { return static_cast<uint8_t>(console.break_check); }
+void set_break_check(uint8_t on) { console.break_check = on ? 1 : 0; }
 
 void direct_out(uint8_t byte) {
     if (console_output(1)) {

@@ -7,21 +7,49 @@
 // and written with one write(); cells the program never wrote keep
 // whatever the terminal showed.
 #include <string.h>
-#include <sys/stat.h>
 
 #include "platform/platform.h"
 #include "platform/posix/posix_cp437.h"
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/posix_screen.h"
 #include "platform/posix/posix_text.h"
 
 namespace posix_host {
 
-constinit Terminal term;
-
 namespace {
 
+// What the terminal is known to show, and what the drawing has changed on
+// it. All zero at start but for the cursor and the pen, which are not
+// known (forget_shown, at start).
+struct Drawing {
+    Cell shown[MAX_ROWS * MAX_COLUMNS] = {};
+    int at_row = 0, at_column = 0;  // its cursor (-1: not known)
+    int pen = 0;                    // attribute of its pen (-1: not known)
+    bool cursor_hidden = false;
+    int cursor_style = 0;  // the DECSCUSR style last sent; 0: the terminal's own
+    bool autowrap_off = false;
+    // The terminal was asked to mark pastes (bracketed paste mode), from the
+    // first key wait after it was taken until it is given back.
+    bool paste_marks = false;
+    char out_buf[1 << 16] = {};
+    size_t out_len = 0;
+    // Standard output is a pipe or a socket and some of it went out: the
+    // terminal may show it (zovez | tee log) wherever its cursor stood, so
+    // nothing it shows is known any more. What the display memory gets from
+    // the BIOS cursor of that moment on (the echo of a line typed) is drawn
+    // at the terminal's cursor, with relative moves on its row alone, and
+    // taken away before more of the output goes.
+    bool beside_stream = false;
+    bool echo_unanchored = false;  // the anchor is taken again at the next drawing
+    int echo_from = 0;             // the memory's cell (row * columns + column) at the anchor
+    int echo_column = 0;           // the terminal's column there (-1: not asked yet)
+    int echo_at = 0;               // the terminal's cursor, in cells behind the anchor
+    int echo_end = 0;              // the cells behind the anchor that were drawn
+};
+
+constinit Drawing drawing;
+
 // The display memory and the BIOS cursor.
-pcscreen::TextScreen& memory = term.display;
+pcscreen::TextScreen& memory = display.memory;
 
 // Code page 437 as Unicode, the PC's glyphs of the control codes included.
 const uint16_t* const GLYPHS = posix_host::CP437_GLYPHS;
@@ -41,13 +69,15 @@ bool looks_same(const Cell& a, const Cell& b) {
 // ---- output buffer ---------------------------------------------------------
 
 void send() {
-    if (term.out_len) write_all(term.term_fd, term.out_buf, term.out_len);
-    term.out_len = 0;
+    if (drawing.out_len) write_all(terminal.fd, drawing.out_buf, drawing.out_len);
+    drawing.out_len = 0;
 }
 
+namespace {
+
 void put(char c) {
-    if (term.out_len == sizeof term.out_buf) send();
-    term.out_buf[term.out_len++] = c;
+    if (drawing.out_len == sizeof drawing.out_buf) send();
+    drawing.out_buf[drawing.out_len++] = c;
 }
 
 void put(const char* s) {
@@ -63,8 +93,6 @@ void put_number(int n) {
     } while (n > 0);
     while (i > 0) put(digits[--i]);
 }
-
-namespace {
 
 int digits(int n) {
     int d = 1;
@@ -98,11 +126,11 @@ void put_glyph(uint8_t ch) {
 // ---- drawing -----------------------------------------------------------------
 
 void forget_shown() {
-    for (int i = 0; i < memory.rows * memory.columns; ++i) term.shown[i].known = false;
-    term.at_row = term.at_column = -1;
-    term.pen = -1;
+    for (int i = 0; i < memory.rows * memory.columns; ++i) drawing.shown[i].known = false;
+    drawing.at_row = drawing.at_column = -1;
+    drawing.pen = -1;
     // Beside the output the terminal's cursor is taken where it is now.
-    if (term.beside_stream) term.echo_unanchored = true;
+    if (drawing.beside_stream) drawing.echo_unanchored = true;
 }
 
 namespace {
@@ -113,12 +141,12 @@ namespace {
 void follow_terminal_size() {
     int rows = 0, columns = 0;
     if (!terminal_size(&rows, &columns)) return;
-    if (rows == term.term_rows && columns == term.term_columns) return;
-    term.term_rows = rows;
-    term.term_columns = columns;
+    if (rows == terminal.rows && columns == terminal.columns) return;
+    terminal.rows = rows;
+    terminal.columns = columns;
     // Beside the output only the row of the echo is drawn, where it stands.
-    if (term.beside_stream) {
-        if (term.echo_column >= columns) term.echo_column = columns - 1;
+    if (drawing.beside_stream) {
+        if (drawing.echo_column >= columns) drawing.echo_column = columns - 1;
         return;
     }
     forget_shown();
@@ -127,9 +155,9 @@ void follow_terminal_size() {
 // Autowrap goes off before the last cell of a row is written, so that the
 // cursor stays there; nothing else drawn depends on it.
 void before_cell(int c) {
-    if (c == term.term_columns - 1 && !term.autowrap_off) {
+    if (c == terminal.columns - 1 && !drawing.autowrap_off) {
         put("\x1b[?7l");
-        term.autowrap_off = true;
+        drawing.autowrap_off = true;
     }
 }
 
@@ -137,13 +165,13 @@ void before_cell(int c) {
 // shows them, with the pen as it is: a way to move the cursor right over
 // them. -1 when that would change one of them (or the cell is not known).
 int rewrite_cost(int r, int c0, int c1) {
-    if (term.pen < 0 || r >= term.term_rows || c1 >= term.term_columns || c1 > memory.columns)
+    if (drawing.pen < 0 || r >= terminal.rows || c1 >= terminal.columns || c1 > memory.columns)
         return -1;
-    const Cell* s = &term.shown[r * memory.columns];
+    const Cell* s = &drawing.shown[r * memory.columns];
     int cost = 0;
     for (int c = c0; c < c1; ++c) {
         if (!s[c].known) return -1;
-        if (blank(s[c].ch) ? (s[c].attr & 0x70) != (term.pen & 0x70) : s[c].attr != term.pen)
+        if (blank(s[c].ch) ? (s[c].attr & 0x70) != (drawing.pen & 0x70) : s[c].attr != drawing.pen)
             return -1;
         cost += blank(s[c].ch) ? 1 : glyph_cost(s[c].ch);
     }
@@ -158,7 +186,7 @@ int forward(int r, int c0, int c1, bool emit) {
     int move = csi_cost(c1 - c0);
     if (rewrite >= 0 && rewrite <= move) {
         if (emit) {
-            const Cell* s = &term.shown[r * memory.columns];
+            const Cell* s = &drawing.shown[r * memory.columns];
             for (int c = c0; c < c1; ++c) blank(s[c].ch) ? put(' ') : put_glyph(s[c].ch);
         }
         return rewrite;
@@ -173,41 +201,41 @@ int forward(int r, int c0, int c1, bool emit) {
 // place. Relative moves only from a known place: after the last column of a
 // row the place is never taken as known (a terminal may hold a wrap there).
 void move_to(int r, int c) {
-    if (term.at_row == r && term.at_column == c) return;
+    if (drawing.at_row == r && drawing.at_column == c) return;
     enum { ABSOLUTE, BACK_SPACES, BACK, RETURN, FORWARD, LINE_FEED } way = ABSOLUTE;
     int best = 3 + ((r || c) ? digits(r + 1) : 0) + (c ? 1 + digits(c + 1) : 0);
     auto consider = [&](int cost, decltype(way) w) {
         if (cost >= 0 && cost < best) best = cost, way = w;
     };
     int newline_cost = 2;  // CR LF on the wire, whether the terminal's output adds the CR or not
-    if (term.at_row == r && term.at_column >= 0) {
-        if (c < term.at_column) {
-            consider(term.at_column - c, BACK_SPACES);
-            consider(csi_cost(term.at_column - c), BACK);
+    if (drawing.at_row == r && drawing.at_column >= 0) {
+        if (c < drawing.at_column) {
+            consider(drawing.at_column - c, BACK_SPACES);
+            consider(csi_cost(drawing.at_column - c), BACK);
         } else {
-            consider(forward(r, term.at_column, c, false), FORWARD);
+            consider(forward(r, drawing.at_column, c, false), FORWARD);
         }
         consider(1 + forward(r, 0, c, false), RETURN);
-    } else if (term.at_row >= 0 && r == term.at_row + 1 && term.at_column >= 0 &&
-               r < term.term_rows) {
+    } else if (drawing.at_row >= 0 && r == drawing.at_row + 1 && drawing.at_column >= 0 &&
+               r < terminal.rows) {
         consider(newline_cost + forward(r, 0, c, false), LINE_FEED);
     }
     switch (way) {
     case BACK_SPACES:
-        for (int i = c; i < term.at_column; ++i) put('\b');
+        for (int i = c; i < drawing.at_column; ++i) put('\b');
         break;
     case BACK:
-        put_csi(term.at_column - c, 'D');
+        put_csi(drawing.at_column - c, 'D');
         break;
     case FORWARD:
-        forward(r, term.at_column, c, true);
+        forward(r, drawing.at_column, c, true);
         break;
     case RETURN:
         put('\r');
         forward(r, 0, c, true);
         break;
     case LINE_FEED:
-        put(term.newline_returns ? "\n" : "\r\n");
+        put(terminal.newline_returns ? "\n" : "\r\n");
         forward(r, 0, c, true);
         break;
     case ABSOLUTE:
@@ -220,17 +248,15 @@ void move_to(int r, int c) {
         put('H');
         break;
     }
-    term.at_row = r;
-    term.at_column = c;
+    drawing.at_row = r;
+    drawing.at_column = c;
 }
-
-}  // namespace
 
 // PC colours (blue, green, cyan, red, ...) in ANSI order.
 const uint8_t ANSI_COLOUR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void set_pen(uint8_t attr) {
-    if (term.pen == attr) return;
+    if (drawing.pen == attr) return;
     put("\x1b[");
     if (attr != NORMAL) {
         int fg = attr & 7, bg = (attr >> 4) & 7;
@@ -247,22 +273,20 @@ void set_pen(uint8_t attr) {
         if (attr & 0x80) put(";5");
     }
     put('m');
-    term.pen = attr;
+    drawing.pen = attr;
 }
-
-namespace {
 
 // A pen that erases to the background of `attr`.
 void set_background(uint8_t attr) {
-    if (term.pen >= 0 && (term.pen & 0x70) == (attr & 0x70)) return;
+    if (drawing.pen >= 0 && (drawing.pen & 0x70) == (attr & 0x70)) return;
     set_pen(attr);
 }
 
 void after_glyph(int c) {
-    if (c + 1 >= term.term_columns) {
-        term.at_row = term.at_column = -1;  // it stays on the last column
+    if (c + 1 >= terminal.columns) {
+        drawing.at_row = drawing.at_column = -1;  // it stays on the last column
     } else {
-        term.at_column = c + 1;
+        drawing.at_column = c + 1;
     }
 }
 
@@ -270,7 +294,7 @@ void after_glyph(int c) {
 void draw_run(int r, int c0, int c1) {
     move_to(r, c0);
     Cell* m = &memory.cells[r * memory.columns];
-    Cell* s = &term.shown[r * memory.columns];
+    Cell* s = &drawing.shown[r * memory.columns];
     int c = c0;
     while (c <= c1) {
         if (blank(m[c].ch)) {
@@ -281,16 +305,16 @@ void draw_run(int r, int c0, int c1) {
             bool last = e == c1;
             if ((last && n >= 4) || n >= 10) {
                 set_background(m[c].attr);
-                if (last && e == memory.columns - 1 && memory.columns == term.term_columns) {
+                if (last && e == memory.columns - 1 && memory.columns == terminal.columns) {
                     put("\x1b[K");
                 } else {
                     put_csi(n, 'X');
                 }
                 for (int i = c; i <= e; ++i)
-                    s[i] = Cell{0x20, static_cast<uint8_t>(term.pen), true};
+                    s[i] = Cell{0x20, static_cast<uint8_t>(drawing.pen), true};
                 if (!last) {
                     put_csi(n, 'C');
-                    term.at_column = e + 1;
+                    drawing.at_column = e + 1;
                 }
                 c = e + 1;
                 continue;
@@ -299,7 +323,7 @@ void draw_run(int r, int c0, int c1) {
             for (int i = c; i <= e; ++i) {
                 before_cell(i);
                 put(' ');
-                s[i] = Cell{0x20, static_cast<uint8_t>(term.pen), true};
+                s[i] = Cell{0x20, static_cast<uint8_t>(drawing.pen), true};
                 after_glyph(i);
             }
             c = e + 1;
@@ -317,7 +341,7 @@ void draw_run(int r, int c0, int c1) {
 constexpr int GAP_SENT = 4;
 
 bool needs_drawing(int i) {
-    return memory.cells[i].known && !looks_same(memory.cells[i], term.shown[i]);
+    return memory.cells[i].known && !looks_same(memory.cells[i], drawing.shown[i]);
 }
 
 constexpr int MAX_SHIFT = 16;
@@ -336,8 +360,8 @@ int cells_to_draw(int r, int c, const Cell* row) {
 // deleted (n < 0) at column c: the rest of the row moves right or left,
 // and the cells made free are blanks in the pen's background.
 void shifted(int r, int c, int n, Cell* row) {
-    const Cell* s = &term.shown[r * memory.columns];
-    Cell free_cell{0x20, static_cast<uint8_t>(term.pen < 0 ? 0 : term.pen), term.pen >= 0};
+    const Cell* s = &drawing.shown[r * memory.columns];
+    Cell free_cell{0x20, static_cast<uint8_t>(drawing.pen < 0 ? 0 : drawing.pen), drawing.pen >= 0};
     for (int i = 0; i < memory.columns; ++i) {
         int from = i < c ? i : i - n;
         row[i] = i < c ? s[i] : from >= c && from < memory.columns ? s[from] : free_cell;
@@ -351,11 +375,11 @@ void shifted(int r, int c, int n, Cell* row) {
 // Only where the display memory is the whole row of the terminal, and knows
 // every cell that would move.
 void shift_row(int r, int c) {
-    if (memory.columns != term.term_columns || r >= term.term_rows) return;
+    if (memory.columns != terminal.columns || r >= terminal.rows) return;
     for (int i = c; i < memory.columns; ++i)
         if (!memory.cells[r * memory.columns + i].known) return;
     Cell row[MAX_COLUMNS];
-    int best = cells_to_draw(r, c, &term.shown[r * memory.columns]);
+    int best = cells_to_draw(r, c, &drawing.shown[r * memory.columns]);
     int best_n = 0;
     for (int n = -MAX_SHIFT; n <= MAX_SHIFT; ++n) {
         if (n == 0 || c + (n < 0 ? -n : n) > memory.columns) continue;
@@ -369,7 +393,7 @@ void shift_row(int r, int c) {
     move_to(r, c);
     put_csi(best_n < 0 ? -best_n : best_n, best_n < 0 ? 'P' : '@');
     shifted(r, c, best_n, row);
-    memcpy(&term.shown[r * memory.columns], row, sizeof(Cell) * memory.columns);
+    memcpy(&drawing.shown[r * memory.columns], row, sizeof(Cell) * memory.columns);
 }
 
 }  // namespace
@@ -387,17 +411,17 @@ namespace {
 // and the display memory from there on is taken as shown.
 void anchor_echo() {
     int cells = memory.rows * memory.columns;
-    term.echo_from = memory.cursor_row * memory.columns + memory.cursor_column;
-    for (int i = term.echo_from; i < cells; ++i) term.shown[i] = memory.cells[i];
-    term.echo_column = -1;
-    term.echo_at = term.echo_end = 0;
-    term.echo_unanchored = false;
+    drawing.echo_from = memory.cursor_row * memory.columns + memory.cursor_column;
+    for (int i = drawing.echo_from; i < cells; ++i) drawing.shown[i] = memory.cells[i];
+    drawing.echo_column = -1;
+    drawing.echo_at = drawing.echo_end = 0;
+    drawing.echo_unanchored = false;
 }
 
 // The cells behind the anchor that the terminal's row has room for.
 int echo_room() {
-    int room = term.term_columns - term.echo_column;
-    int left = memory.rows * memory.columns - term.echo_from;
+    int room = terminal.columns - drawing.echo_column;
+    int left = memory.rows * memory.columns - drawing.echo_from;
     return room < left ? room : left;
 }
 
@@ -406,17 +430,17 @@ int echo_room() {
 // elsewhere (the line end that the echo's Enter moved to), where the
 // terminal's cursor stays.
 int echo_cursor(int room) {
-    if (!term.cursor_known || term.echo_from < 0) return -1;
-    int at = memory.cursor_row * memory.columns + memory.cursor_column - term.echo_from;
-    bool on_row = memory.cursor_row == term.echo_from / memory.columns;
-    if (at < 0 || (at > term.echo_end && !on_row)) return -1;
+    if (!display.cursor_known || drawing.echo_from < 0) return -1;
+    int at = memory.cursor_row * memory.columns + memory.cursor_column - drawing.echo_from;
+    bool on_row = memory.cursor_row == drawing.echo_from / memory.columns;
+    if (at < 0 || (at > drawing.echo_end && !on_row)) return -1;
     return at < room ? at : room - 1;
 }
 
 // A cell behind the anchor that changed; the cells of rows that scrolled
 // away above the display memory have none.
 bool echo_changed(int k) {
-    int i = term.echo_from + k;
+    int i = drawing.echo_from + k;
     return i >= 0 && needs_drawing(i);
 }
 
@@ -427,7 +451,7 @@ bool echo_needs_drawing(int room) {
 }
 
 void echo_move(int k) {
-    int n = term.echo_at - k;
+    int n = drawing.echo_at - k;
     if (n > 0 && n < csi_cost(n)) {
         for (int i = 0; i < n; ++i) put('\b');
     } else if (n > 0) {
@@ -435,7 +459,7 @@ void echo_move(int k) {
     } else if (n < 0) {
         put_csi(-n, 'C');
     }
-    term.echo_at = k;
+    drawing.echo_at = k;
 }
 
 // The terminal's column of the anchor is asked of it the first time the
@@ -443,42 +467,43 @@ void echo_move(int k) {
 // then, as a key was typed since); without an answer it is the BIOS
 // cursor's, as when the output went elsewhere.
 void find_echo_column(bool place_cursor) {
-    if (term.echo_unanchored) {
+    if (drawing.echo_unanchored) {
         enter_busy();
         anchor_echo();
         leave_busy();
     }
-    if (term.echo_column >= 0) return;
-    term.echo_column = term.echo_from % memory.columns;  // for the room looked at below
-    if (term.echo_column >= term.term_columns) term.echo_column = term.term_columns - 1;
+    if (drawing.echo_column >= 0) return;
+    drawing.echo_column = drawing.echo_from % memory.columns;  // for the room looked at below
+    if (drawing.echo_column >= terminal.columns) drawing.echo_column = terminal.columns - 1;
     int room = echo_room();
     int at = place_cursor ? echo_cursor(room) : -1;
-    if (!echo_needs_drawing(room) && (at < 0 || at == term.echo_at)) {
-        term.echo_column = -1;
+    if (!echo_needs_drawing(room) && (at < 0 || at == drawing.echo_at)) {
+        drawing.echo_column = -1;
         return;
     }
     int r = 0, c = 0;
-    if (ask_cursor(&r, &c)) term.echo_column = c;
-    if (term.echo_column >= term.term_columns) term.echo_column = term.term_columns - 1;
+    if (ask_cursor(&r, &c)) drawing.echo_column = c;
+    if (drawing.echo_column >= terminal.columns) drawing.echo_column = terminal.columns - 1;
 }
 
 void draw_echo(bool place_cursor) {
-    if (term.echo_column < 0) return;  // nothing to draw yet
+    if (drawing.echo_column < 0) return;  // nothing to draw yet
     int room = echo_room();
     for (int k = 0; k < room; ++k) {
         if (!echo_changed(k)) continue;
-        int i = term.echo_from + k;
+        int i = drawing.echo_from + k;
         echo_move(k);
         const Cell& m = memory.cells[i];
         set_pen(m.attr);
-        if (k == room - 1 && term.echo_column + k == term.term_columns - 1 && !term.autowrap_off) {
+        if (k == room - 1 && drawing.echo_column + k == terminal.columns - 1 &&
+            !drawing.autowrap_off) {
             put("\x1b[?7l");  // the cursor stays on the last column
-            term.autowrap_off = true;
+            drawing.autowrap_off = true;
         }
         blank(m.ch) ? put(' ') : put_glyph(m.ch);
-        term.shown[i] = m;
-        term.echo_at = term.echo_column + k == term.term_columns - 1 ? k : k + 1;
-        if (k + 1 > term.echo_end) term.echo_end = k + 1;
+        drawing.shown[i] = m;
+        drawing.echo_at = drawing.echo_column + k == terminal.columns - 1 ? k : k + 1;
+        if (k + 1 > drawing.echo_end) drawing.echo_end = k + 1;
     }
     int at = place_cursor ? echo_cursor(room) : -1;
     if (at >= 0) echo_move(at);
@@ -493,20 +518,20 @@ void draw_cells(bool place_cursor);
 // cursor back at the anchor, the rest of the row erased) and the terminal's
 // own pen and autowrap back for the output.
 void before_stream() {
-    if (!term.screen) return;
-    if (!term.beside_stream) {
+    if (!terminal.screen) return;
+    if (!drawing.beside_stream) {
         draw_cells(true);
         send();
         return;
     }
-    if (term.pen >= 0 && term.pen != NORMAL) set_pen(NORMAL);
-    if (!term.echo_unanchored && term.echo_column >= 0) {
+    if (drawing.pen >= 0 && drawing.pen != NORMAL) set_pen(NORMAL);
+    if (!drawing.echo_unanchored && drawing.echo_column >= 0) {
         echo_move(0);
-        if (term.echo_end > 0) put("\x1b[K");
+        if (drawing.echo_end > 0) put("\x1b[K");
     }
-    if (term.autowrap_off) {
+    if (drawing.autowrap_off) {
         put("\x1b[?7h");
-        term.autowrap_off = false;
+        drawing.autowrap_off = false;
     }
     send();
 }
@@ -516,11 +541,10 @@ void before_stream() {
 // a pipe or a socket may bring the output onto the terminal; beside a file
 // or a device the drawing goes on as on the PC, where the echo stays.
 void after_stream() {
-    if (!term.screen) return;
-    if (!term.beside_stream) {
-        struct stat st = {};
-        if (fstat(1, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return;
-        term.beside_stream = true;
+    if (!terminal.screen) return;
+    if (!drawing.beside_stream) {
+        if (!stream_may_show()) return;
+        drawing.beside_stream = true;
     }
     anchor_echo();
 }
@@ -528,8 +552,8 @@ void after_stream() {
 // Brings the terminal in line with the display memory; with place_cursor
 // also its cursor with the BIOS cursor and its shape.
 void draw(bool place_cursor) {
-    if (!term.screen) return;
-    if (term.beside_stream) {
+    if (!terminal.screen) return;
+    if (drawing.beside_stream) {
         follow_terminal_size();
         find_echo_column(place_cursor);  // before the busy section: it waits for the answer
     }
@@ -542,16 +566,16 @@ namespace {
 
 void draw_cells(bool place_cursor) {
     follow_terminal_size();
-    if (term.beside_stream) {
+    if (drawing.beside_stream) {
         draw_echo(place_cursor);
     } else {
         draw_memory(place_cursor);
     }
     if (place_cursor) {
-        bool hidden = (term.shape & plat::CURSOR_HIDDEN) != 0;
-        if (hidden != term.cursor_hidden) {
+        bool hidden = (display.shape & plat::CURSOR_HIDDEN) != 0;
+        if (hidden != drawing.cursor_hidden) {
             put(hidden ? "\x1b[?25l" : "\x1b[?25h");
-            term.cursor_hidden = hidden;
+            drawing.cursor_hidden = hidden;
         }
     }
 }
@@ -561,9 +585,9 @@ void draw_cells(bool place_cursor) {
 namespace {
 
 void draw_memory(bool place_cursor) {
-    for (int r = 0; r < memory.rows && r < term.term_rows; ++r) {
+    for (int r = 0; r < memory.rows && r < terminal.rows; ++r) {
         int base = r * memory.columns;
-        int width = memory.columns < term.term_columns ? memory.columns : term.term_columns;
+        int width = memory.columns < terminal.columns ? memory.columns : terminal.columns;
         bool shift_tried = false;
         for (int c = 0; c < width; ++c) {
             if (!needs_drawing(base + c)) continue;
@@ -582,7 +606,7 @@ void draw_memory(bool place_cursor) {
         }
     }
     // a cursor not known stays where the terminal has it
-    if (place_cursor && term.cursor_known) move_to(memory.cursor_row, memory.cursor_column);
+    if (place_cursor && display.cursor_known) move_to(memory.cursor_row, memory.cursor_column);
 }
 
 }  // namespace
@@ -603,28 +627,29 @@ void terminal_scroll(int top, int bottom, int lines, uint8_t attr) {
     draw(false);  // the terminal shows the memory before its rows move
     enter_busy();
     set_background(attr);
-    bool region = !(top == 0 && bottom == term.term_rows - 1);
+    bool region = !(top == 0 && bottom == terminal.rows - 1);
     if (region) {
         put("\x1b[");
         put_number(top + 1);
         put(';');
         put_number(bottom + 1);
         put('r');
-        term.at_row = term.at_column = 0;
+        drawing.at_row = drawing.at_column = 0;
     }
     move_to(bottom, 0);
     for (int i = 0; i < lines; ++i) put('\n');
     if (region) {
         put("\x1b[r");
-        term.at_row = term.at_column = 0;
+        drawing.at_row = drawing.at_column = 0;
     }
     for (int r = top; r <= bottom; ++r) {
-        Cell* dst = &term.shown[r * memory.columns];
+        Cell* dst = &drawing.shown[r * memory.columns];
         if (r + lines <= bottom) {
-            memcpy(dst, &term.shown[(r + lines) * memory.columns], sizeof(Cell) * memory.columns);
+            memcpy(dst, &drawing.shown[(r + lines) * memory.columns],
+                   sizeof(Cell) * memory.columns);
         } else {
             for (int c = 0; c < memory.columns; ++c)
-                dst[c] = Cell{0x20, static_cast<uint8_t>(term.pen), true};
+                dst[c] = Cell{0x20, static_cast<uint8_t>(drawing.pen), true};
         }
     }
     leave_busy();
@@ -634,7 +659,7 @@ void terminal_scroll(int top, int bottom, int lines, uint8_t attr) {
 // `top` down.
 bool any_unknown(int top) {
     for (int i = top * memory.columns; i < memory.rows * memory.columns; ++i)
-        if (!term.shown[i].known) return true;
+        if (!drawing.shown[i].known) return true;
     return false;
 }
 
@@ -648,13 +673,13 @@ void terminal_erase_below(int top, uint8_t attr) {
     set_background(attr);
     if (top == 0) {
         put("\x1b[H\x1b[J");  // home, then erase to the end of the screen
-        term.at_row = term.at_column = 0;
+        drawing.at_row = drawing.at_column = 0;
     } else {
         move_to(top, 0);
         put("\x1b[J");
     }
     for (int i = top * memory.columns; i < memory.rows * memory.columns; ++i)
-        term.shown[i] = Cell{0x20, static_cast<uint8_t>(term.pen), true};
+        drawing.shown[i] = Cell{0x20, static_cast<uint8_t>(drawing.pen), true};
     leave_busy();
 }
 
@@ -664,28 +689,29 @@ void terminal_erase_below(int top, uint8_t attr) {
 void echo_scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
     if (lines == bottom - top + 1 || left != 0 || right != memory.columns - 1) return;
     for (int r = top; r <= bottom; ++r) {
-        Cell* dst = &term.shown[r * memory.columns];
+        Cell* dst = &drawing.shown[r * memory.columns];
         if (r + lines <= bottom) {
-            memcpy(dst, &term.shown[(r + lines) * memory.columns], sizeof(Cell) * memory.columns);
+            memcpy(dst, &drawing.shown[(r + lines) * memory.columns],
+                   sizeof(Cell) * memory.columns);
         } else {
             for (int c = 0; c < memory.columns; ++c) dst[c] = Cell{0x20, attr, true};
         }
     }
-    int row = term.echo_from / memory.columns;
-    if (row >= top && row <= bottom) term.echo_from -= lines * memory.columns;
+    int row = drawing.echo_from / memory.columns;
+    if (row >= top && row <= bottom) drawing.echo_from -= lines * memory.columns;
 }
 
 // The terminal does what it can of a scroll or a clear itself, before the
 // display memory changes.
 void before_scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
-    if (!term.screen) return;
-    if (term.beside_stream) {
+    if (!terminal.screen) return;
+    if (drawing.beside_stream) {
         echo_scroll(lines, attr, top, left, bottom, right);
         return;
     }
     if (lines == bottom - top + 1) {  // a clear
         if (left == 0 && right == memory.columns - 1 && bottom == memory.rows - 1 &&
-            memory.rows == term.term_rows && memory.columns == term.term_columns &&
+            memory.rows == terminal.rows && memory.columns == terminal.columns &&
             any_unknown(top)) {
             draw(false);  // what lies above the cleared rows
             terminal_erase_below(top, attr);
@@ -697,7 +723,7 @@ void before_scroll(int lines, uint8_t attr, int top, int left, int bottom, int r
 
 // The bell sounds after what came before it.
 void ring_bell() {
-    if (!term.screen) return;
+    if (!terminal.screen) return;
     draw(false);
     enter_busy();
     put('\a');
@@ -714,16 +740,76 @@ const pcscreen::ScreenEvents SCREEN_EVENTS = {ring_bell, before_scroll};
 // a terminal has. Sent along with the next flush; a hidden cursor keeps its
 // shape.
 void show_cursor_shape() {
-    if (!term.screen || (term.shape & plat::CURSOR_HIDDEN)) return;
-    int start = (term.shape >> 8) & 0x1F, end = term.shape & 0x1F;
+    if (!terminal.screen || (display.shape & plat::CURSOR_HIDDEN)) return;
+    int start = (display.shape >> 8) & 0x1F, end = display.shape & 0x1F;
     int style = start <= end && end - start <= 1 ? 4 : 2;
-    if (style == term.cursor_style) return;
+    if (style == drawing.cursor_style) return;
     enter_busy();
     put("\x1b[");
     put_number(style);
     put(" q");
-    term.cursor_style = style;
+    drawing.cursor_style = style;
     leave_busy();
+}
+
+// ---- the terminal's own settings ------------------------------------------------
+
+// Once after each time the terminal was taken: a paste then stays text,
+// its Ctrl-Z included.
+void mark_pastes() {
+    if (drawing.paste_marks) return;
+    enter_busy();
+    drawing.paste_marks = true;
+    put("\x1b[?2004h");
+    send();
+    leave_busy();
+}
+
+// The cursor stays where it was drawn.
+void restore_terminal_defaults() {
+    if (drawing.pen >= 0 && drawing.pen != NORMAL) set_pen(NORMAL);
+    if (drawing.autowrap_off) {
+        put("\x1b[?7h");
+        drawing.autowrap_off = false;
+    }
+    if (drawing.cursor_hidden) {
+        put("\x1b[?25h");
+        drawing.cursor_hidden = false;
+    }
+    if (drawing.cursor_style != 0) {
+        put("\x1b[0 q");  // the terminal's own cursor shape
+        drawing.cursor_style = 0;
+    }
+    if (drawing.paste_marks) {
+        put("\x1b[?2004l");  // pastes unmarked again, as the shell may want them
+        drawing.paste_marks = false;
+    }
+}
+
+void cancel_cut_output() {
+    drawing.out_len = 0;
+    if (!terminal.screen) return;
+    put('\x18');
+    forget_shown();
+    drawing.autowrap_off = true;  // not known: send the give-back in any case
+    drawing.cursor_hidden = true;
+}
+
+void after_other_program() {
+    enter_busy();
+    put("\x1b[?7l");
+    drawing.autowrap_off = true;
+    send();
+    leave_busy();
+    // The other program has written on the terminal: none of its cells is
+    // known any more, so nothing that was there before is drawn again.
+    for (int i = 0; i < memory.rows * memory.columns; ++i) memory.cells[i].known = false;
+    forget_shown();
+    drawing.cursor_hidden = false;
+    drawing.cursor_style = 0;  // given back before, and the other program's own since
+    // Its cursor stands where the other program left it: asked only when
+    // something needs the place, and not moved before.
+    forget_cursor();
 }
 
 }  // namespace posix_host

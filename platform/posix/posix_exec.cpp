@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
 #include "platform/posix/posix_text.h"
@@ -29,13 +30,7 @@ namespace {
 constexpr uint16_t ERR_BAD_ENVIRONMENT = 10;
 constexpr uint16_t ERR_BAD_FORMAT = 11;
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
-
-bool same_name(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (upper(*a) != upper(*b)) return false;
-    return *a == *b;
-}
+using dosname::same_name;
 
 // The words of a command tail (count byte, characters, CR), split at blanks.
 std::vector<std::string> words_of(const uint8_t* tail) {
@@ -247,19 +242,6 @@ void interpret(const std::vector<std::string>& words) {
 
 namespace plat {
 
-// One 64 KiB segment, as the DOS build's code, data and stack take it.
-uint16_t paragraphs_in_use() { return 0x1000; }
-
-uint8_t display_equipment() {
-    uint8_t mode = 0, columns = 0, page = 0;
-    get_video_state(&mode, &columns, &page);
-    return columns <= 40 ? 1 : 2;  // 40- or 80-column colour
-}
-
-// The terminal is the only display: nothing to switch.
-void set_display_equipment(uint8_t) {}
-void set_active_page(uint8_t) {}
-
 uint16_t exec_program(const char* path, const uint8_t* tail) {
     std::string host;
     uint16_t error = posix_host::host_file(path, &host);
@@ -282,11 +264,5 @@ uint16_t exec_program(const char* path, const uint8_t* tail) {
 }
 
 uint16_t child_exit_code() { return child_exit; }
-
-// The Linux programs take no operands: their tail is empty.
-const uint8_t* command_tail() {
-    static const uint8_t empty[2] = {0, 0x0D};
-    return empty;
-}
 
 }  // namespace plat

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/host_console.h"
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
 
@@ -127,16 +128,7 @@ uint16_t fail(DosError e) {
 uint16_t fail(uint16_t code) { return fail(DosError{code, code}); }
 uint16_t fail_errno(Where where) { return fail(dos_error(errno, where)); }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
-
-bool same_name(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
 
 // The folder of a drive letter (upper case), resolved; none when the drive
 // does not exist.
@@ -202,7 +194,7 @@ std::optional<std::string> match(const std::string& folder, const std::string& c
     };
     if (there(component)) return component;
     std::string capitals = component, small = component;
-    for (char& c : capitals) c = upper(c);
+    for (char& c : capitals) c = dosname::capital(c);
     for (char& c : small) c = lower(c);
     if (capitals != component && there(capitals)) return capitals;
     DIR* dir = opendir(folder.c_str());
@@ -212,7 +204,7 @@ std::optional<std::string> match(const std::string& folder, const std::string& c
     }
     std::optional<std::string> found;
     while (dirent* entry = readdir(dir)) {
-        if (!same_name(component, entry->d_name)) continue;
+        if (!dosname::same_name(component.c_str(), entry->d_name)) continue;
         if (!found || std::strcmp(entry->d_name, found->c_str()) < 0) found = entry->d_name;
     }
     closedir(dir);
@@ -230,7 +222,7 @@ uint16_t split(const char* name, DosPath* out) {
     std::string n = name;
     out->letter = current_letter;
     if (n.size() >= 2 && n[1] == ':') {
-        out->letter = upper(n[0]);
+        out->letter = dosname::capital(n[0]);
         n.erase(0, 2);
     }
     std::optional<std::string> folder = drive_folder(out->letter);
@@ -348,7 +340,7 @@ const uint8_t* access_of(uint16_t handle) {
 
 // The drive letter a name goes to.
 char letter_in(const char* name) {
-    return name[0] && name[1] == ':' ? upper(name[0]) : current_letter;
+    return name[0] && name[1] == ':' ? dosname::capital(name[0]) : current_letter;
 }
 
 // The host path of a drive's current directory.

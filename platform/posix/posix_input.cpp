@@ -10,12 +10,13 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_text.h"
+#include "platform/posix/posix_tty.h"
 
 namespace posix_host {
 
@@ -23,42 +24,32 @@ namespace {
 
 constexpr uint8_t BREAK_KEY = 3;
 
+bool input_after_cr = false;        // the last byte was a CR
+constinit InputDecoder input_utf8;  // under a UTF-8 locale
+
 // Files written on Linux end their lines with LF alone: a redirected
 // standard input gives such an LF as the CR that ends a line on DOS. An LF
 // just behind a CR is the rest of a CR LF and stays an LF.
 uint8_t linux_line_end(uint8_t b) {
-    bool after_cr = term.input_after_cr;
-    term.input_after_cr = b == 13;
+    bool after_cr = input_after_cr;
+    input_after_cr = b == 13;
     return b == 10 && !after_cr ? 13 : b;
 }
 
 // A Ctrl-C that came as a signal, taken as the key read: the oldest. The
 // signal is held back meanwhile, so that a new one is not lost.
 bool take_break() {
-    if (term.typed_breaks == 0) return false;
+    if (signals.typed_breaks == 0) return false;
     sigset_t block, old;
     sigemptyset(&block);
     sigaddset(&block, SIGINT);
     sigprocmask(SIG_BLOCK, &block, &old);
-    int left = term.typed_breaks - 1;
-    for (int i = 0; i < left; ++i) term.typed_before_break[i] = term.typed_before_break[i + 1];
-    term.typed_breaks = left;
+    int left = signals.typed_breaks - 1;
+    for (int i = 0; i < left; ++i)
+        signals.typed_before_break[i] = signals.typed_before_break[i + 1];
+    signals.typed_breaks = left;
     sigprocmask(SIG_SETMASK, &old, nullptr);
     return true;
-}
-
-// The terminal's own suspend key (Ctrl-Z) is a signal key again once the
-// program waits for its standard input, as at the shell; it stays one
-// until the program next sets the terminal's mode (a key read, another
-// program, the end), which leaves it out again.
-void allow_suspend_key() {
-    if (term.in_fd < 0 || !term.have_saved || term.tty_mode != QUIET) return;
-    cc_t key = term.saved.c_cc[VSUSP];
-    if (key == _POSIX_VDISABLE || !(term.saved.c_lflag & ISIG)) return;
-    termios now{};
-    if (tcgetattr(term.in_fd, &now) != 0 || now.c_cc[VSUSP] == key) return;
-    now.c_cc[VSUSP] = key;
-    tcsetattr(term.in_fd, TCSANOW, &now);
 }
 
 enum class Got { BYTES, BREAK };
@@ -75,7 +66,7 @@ void wait_for(int fd) {
     sigset_t open = before;  // the handlers run in the wait whatever the caller held
     sigdelset(&open, SIGINT);
     sigdelset(&open, SIGTSTP);
-    if (fd != 0 || term.typed_breaks == 0) {
+    if (fd != 0 || signals.typed_breaks == 0) {
         if (fd == 0) allow_suspend_key();  // again after a stop: the resume took it back
         pollfd pf{fd, POLLIN, 0};
         ppoll(&pf, 1, nullptr, &open);
@@ -137,7 +128,7 @@ void read_bytes(uint16_t handle, uint8_t* bytes, uint16_t count, uint16_t* done,
     // Under a UTF-8 locale: what is decoded and not yet taken goes first;
     // a read waits only while nothing is decoded, and takes no more bytes
     // than were asked for, or the rest of the character begun.
-    InputDecoder& decoder = term.input_utf8;
+    InputDecoder& decoder = input_utf8;
     uint8_t raw[512];
     for (;;) {
         uint8_t b = 0;
@@ -170,8 +161,7 @@ void read_bytes(uint16_t handle, uint8_t* bytes, uint16_t count, uint16_t* done,
 void read_redirected(uint16_t handle, uint8_t* bytes, uint16_t count, uint16_t* done,
                      uint16_t* error) {
     read_bytes(handle, bytes, count, done, error);
-    if (handle == 0 && term.lines_echoed)
-        for (uint16_t i = 0; i < *done; ++i) note_echoed(bytes[i]);
+    if (handle == 0) note_read(bytes, *done);
 }
 
 }  // namespace posix_host

@@ -11,12 +11,28 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_keyboard.h"
 #include "platform/posix/posix_keys.h"
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/posix_screen.h"
+#include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_tty.h"
 
 namespace posix_host {
 
 namespace {
+
+struct Keyboard {
+    ByteQueue keys;  // bytes read from the terminal before they were asked for
+    KeyDecoder decoder;
+    timespec last_fed{};  // when the decoder took its last byte
+    // The scan code that wait_key answers next, after the 0 of a key
+    // without a character.
+    bool second_waiting = false;
+    uint8_t second_code = 0;
+};
+
+constinit Keyboard keyboard;
 
 constexpr int CURSOR_REPLY_MS = 250;
 
@@ -26,18 +42,13 @@ long ms_since(const timespec& then) {
     return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000;
 }
 
-bool from_terminal() { return term.in_fd >= 0 && term.have_saved; }
+bool from_terminal() { return tty.in_fd >= 0 && tty.have_saved; }
 
 // Asks the terminal to mark what is pasted (bracketed paste mode), once
 // after each time it was taken: a paste then stays text, its Ctrl-Z
 // included. Given back, the terminal marks pastes no more.
 void ask_for_paste_marks() {
-    if (!term.screen || !from_terminal() || term.paste_marks) return;
-    enter_busy();
-    term.paste_marks = 1;
-    put("\x1b[?2004h");
-    send();
-    leave_busy();
+    if (terminal.screen && from_terminal()) mark_pastes();
 }
 
 // Waits up to wait_ms (-1: as long as it takes) for the keyboard, in raw
@@ -49,8 +60,8 @@ void ask_for_paste_marks() {
 // read; the end of the terminal's own input is a hang-up, which ends the
 // program (hang_up).
 bool read_keyboard(int wait_ms) {
-    bool terminal = from_terminal();
-    int fd = terminal ? term.in_fd : 0;
+    bool keys_from_tty = from_terminal();
+    int fd = keys_from_tty ? tty.in_fd : 0;
     pollfd pf{fd, POLLIN, 0};
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
@@ -64,12 +75,12 @@ bool read_keyboard(int wait_ms) {
     ssize_t n = 0;
     bool nothing = false;  // no byte came in time, or a break ended the wait
     for (;;) {
-        if (terminal) ask_for_paste_marks();
-        if (term.resized) {
-            term.resized = 0;
-            if (term.screen) flush();
+        if (keys_from_tty) ask_for_paste_marks();
+        if (signals.resized) {
+            signals.resized = 0;
+            if (terminal.screen) flush();
         }
-        if (term.typed_breaks > 0) {
+        if (signals.typed_breaks > 0) {
             nothing = true;
             break;
         }
@@ -85,7 +96,7 @@ bool read_keyboard(int wait_ms) {
             nothing = true;
             break;
         }
-        n = read(fd, buf, terminal ? sizeof buf : 1);
+        n = read(fd, buf, keys_from_tty ? sizeof buf : 1);
         // EAGAIN: another program left the descriptor non-blocking, and
         // nothing is there yet after all
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
@@ -95,11 +106,11 @@ bool read_keyboard(int wait_ms) {
     sigprocmask(SIG_SETMASK, &old, nullptr);
     if (nothing) return true;
     if (n > 0) {
-        term.keys.append(buf, static_cast<size_t>(n));
+        keyboard.keys.append(buf, static_cast<size_t>(n));
         return true;
     }
     // read in raw mode, a byte at least awaited: the terminal has hung up
-    if (terminal && (n == 0 || read_errno == EIO)) hang_up();
+    if (keys_from_tty && (n == 0 || read_errno == EIO)) hang_up();
     return false;
 }
 
@@ -107,13 +118,13 @@ bool read_keyboard(int wait_ms) {
 // before after it, or those between the reads.
 void poll_keyboard() {
     if (!from_terminal()) return;
-    bool reading = term.tty_mode == READING_KEYS;
+    bool reading = tty.mode == READING_KEYS;
     enter_raw(0);
     uint8_t buf[64];
     ssize_t n;
     // what does not fit waits in the terminal
-    while (term.keys.room() >= sizeof buf && (n = read(term.in_fd, buf, sizeof buf)) > 0)
-        term.keys.append(buf, static_cast<size_t>(n));
+    while (keyboard.keys.room() >= sizeof buf && (n = read(tty.in_fd, buf, sizeof buf)) > 0)
+        keyboard.keys.append(buf, static_cast<size_t>(n));
     if (reading) {
         enter_raw(1);
     } else {
@@ -123,19 +134,19 @@ void poll_keyboard() {
 
 // The Ctrl-C keys that came as signals go among what the terminal holds.
 void take_typed_breaks() {
-    if (term.typed_breaks == 0) return;
+    if (signals.typed_breaks == 0) return;
     sigset_t block, old;
     sigemptyset(&block);
     sigaddset(&block, SIGINT);
     sigprocmask(SIG_BLOCK, &block, &old);
-    size_t before = term.keys.size();
+    size_t before = keyboard.keys.size();
     poll_keyboard();
-    for (int i = term.typed_breaks - 1; i >= 0; --i) {
-        size_t read_since = term.keys.size() - before;
-        size_t at = static_cast<size_t>(term.typed_before_break[i]);
-        term.keys.insert(before + (at < read_since ? at : read_since), 3);
+    for (int i = signals.typed_breaks - 1; i >= 0; --i) {
+        size_t read_since = keyboard.keys.size() - before;
+        size_t at = static_cast<size_t>(signals.typed_before_break[i]);
+        keyboard.keys.insert(before + (at < read_since ? at : read_since), 3);
     }
-    term.typed_breaks = 0;
+    signals.typed_breaks = 0;
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -144,36 +155,36 @@ void take_typed_breaks() {
 // than the short wait after its last byte; without, only what is there is
 // taken. False when no key came: none is there yet, or the input has ended.
 bool decode(bool wait) {
-    term.decoder.set_stop_key(term.screen && from_terminal());
+    keyboard.decoder.set_stop_key(terminal.screen && from_terminal());
     for (;;) {
         take_typed_breaks();
-        if (term.decoder.has_key()) break;
-        if (!term.keys.empty()) {
-            term.decoder.feed(term.keys.front());
-            term.keys.pop_front();
-            clock_gettime(CLOCK_MONOTONIC, &term.last_fed);
-            if (term.decoder.take_stop()) stop_as_typed();  // the Ctrl-Z is no key
+        if (keyboard.decoder.has_key()) break;
+        if (!keyboard.keys.empty()) {
+            keyboard.decoder.feed(keyboard.keys.front());
+            keyboard.keys.pop_front();
+            clock_gettime(CLOCK_MONOTONIC, &keyboard.last_fed);
+            if (keyboard.decoder.take_stop()) stop_as_typed();  // the Ctrl-Z is no key
             continue;
         }
-        if (term.decoder.in_sequence()) {
-            long left = posix_host::KEY_SEQUENCE_WAIT_MS - ms_since(term.last_fed);
+        if (keyboard.decoder.in_sequence()) {
+            long left = posix_host::KEY_SEQUENCE_WAIT_MS - ms_since(keyboard.last_fed);
             if (left > 0) {
                 if (wait) {
-                    if (read_keyboard(static_cast<int>(left)) && !term.keys.empty()) continue;
+                    if (read_keyboard(static_cast<int>(left)) && !keyboard.keys.empty()) continue;
                 } else {
                     poll_keyboard();
-                    if (!term.keys.empty()) continue;
+                    if (!keyboard.keys.empty()) continue;
                     return false;  // the rest may still come
                 }
             }
-            term.decoder.time_out();  // nothing more came in time, or the input ended
+            keyboard.decoder.time_out();  // nothing more came in time, or the input ended
             continue;
         }
         if (wait) {
             if (!read_keyboard(-1)) return false;
         } else {
             poll_keyboard();
-            if (term.keys.empty()) return false;
+            if (keyboard.keys.empty()) return false;
         }
     }
     return true;
@@ -185,13 +196,13 @@ bool decode(bool wait) {
 bool next_key(bool enhanced, bool wait, uint16_t* key) {
     for (;;) {
         if (!decode(wait)) return false;
-        uint16_t k = term.decoder.peek_key();
+        uint16_t k = keyboard.decoder.peek_key();
         if (enhanced) {
             *key = k;
             return true;
         }
         if (posix_host::plain_form(k, key)) return true;
-        term.decoder.take_key();
+        keyboard.decoder.take_key();
     }
 }
 
@@ -199,7 +210,7 @@ bool next_key(bool enhanced, bool wait, uint16_t* key) {
 bool take_key(bool enhanced, uint16_t* key) {
     enter_raw(1);
     bool got = next_key(enhanced, true, key);
-    if (got) term.decoder.take_key();
+    if (got) keyboard.decoder.take_key();
     leave_raw();
     return got;
 }
@@ -219,9 +230,9 @@ int keyboard_byte() {
 // when standard input is the terminal: with another program reading it
 // (cat | zovez) the answer would be that program's input.
 bool ask_cursor(int* row, int* column) {
-    if (!term.screen || term.in_fd != 0 || !term.have_saved) return false;
+    if (!terminal.screen || tty.in_fd != 0 || !tty.have_saved) return false;
     enter_raw(0);
-    write_all(term.term_fd, "\x1b[6n", 4);
+    write_all(terminal.fd, "\x1b[6n", 4);
     uint8_t buf[64];
     size_t len = 0;
     bool replied = false, found = false;
@@ -232,11 +243,11 @@ bool ask_cursor(int* row, int* column) {
         clock_gettime(CLOCK_MONOTONIC, &now);
         long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
         if (spent >= CURSOR_REPLY_MS) break;
-        pollfd pf{term.in_fd, POLLIN, 0};
+        pollfd pf{tty.in_fd, POLLIN, 0};
         int ready = poll(&pf, 1, static_cast<int>(CURSOR_REPLY_MS - spent));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
-        ssize_t n = read(term.in_fd, buf + len, sizeof buf - len);
+        ssize_t n = read(tty.in_fd, buf + len, sizeof buf - len);
         if (n <= 0) break;
         len += static_cast<size_t>(n);
         // The answer, anywhere in what came; one that names no cell of the
@@ -244,20 +255,20 @@ bool ask_cursor(int* row, int* column) {
         size_t from = 0, to = 0;
         uint16_t r = 0, c = 0;
         if (posix_host::find_cursor_reply(buf, len, &from, &to, &r, &c)) {
-            term.keys.append(buf, from);  // typed ahead
-            term.keys.append(buf + to, len - to);
+            keyboard.keys.append(buf, from);  // typed ahead
+            keyboard.keys.append(buf + to, len - to);
             replied = true;
-            found = r >= 1 && r <= term.term_rows && c >= 1 && c <= term.term_columns;
+            found = r >= 1 && r <= terminal.rows && c >= 1 && c <= terminal.columns;
             *row = r - 1;
             *column = c - 1;
             break;
         }
         if (len == sizeof buf) {
-            term.keys.append(buf, len);
+            keyboard.keys.append(buf, len);
             len = 0;
         }
     }
-    if (!replied) term.keys.append(buf, len);
+    if (!replied) keyboard.keys.append(buf, len);
     leave_raw();
     return found;
 }
@@ -272,27 +283,27 @@ using namespace posix_host;
 // those read ahead, the Ctrl-C keys that came as signals, the decoder's keys
 // and half keys, and the second code of an extended key.
 void flush_keyboard() {
-    term.typed_breaks = 0;  // a Ctrl-C that came as a signal goes too
-    term.keys.clear();
-    term.decoder.clear();
-    term.second_code = -1;
-    if (term.in_fd >= 0) tcflush(term.in_fd, TCIFLUSH);
+    signals.typed_breaks = 0;  // a Ctrl-C that came as a signal goes too
+    keyboard.keys.clear();
+    keyboard.decoder.clear();
+    keyboard.second_waiting = false;
+    if (tty.in_fd >= 0) tcflush(tty.in_fd, TCIFLUSH);
 }
 
 // A key without a character gives 0, and its scan code on the next call.
 // 0x1A (Ctrl-Z) at the end of a redirected input.
 uint8_t wait_key() {
-    if (term.second_code >= 0) {
-        uint8_t code = static_cast<uint8_t>(term.second_code);
-        term.second_code = -1;
-        return code;
+    if (keyboard.second_waiting) {
+        keyboard.second_waiting = false;
+        return keyboard.second_code;
     }
     show_cursor_shape();
     flush_all();
     uint16_t key = 0;
     if (!take_key(true, &key)) return 0x1A;
     if (posix_host::is_extended(key)) {
-        term.second_code = key >> 8;
+        keyboard.second_code = static_cast<uint8_t>(key >> 8);
+        keyboard.second_waiting = true;
         return 0;
     }
     return static_cast<uint8_t>(key & 0xFF);

@@ -1,5 +1,5 @@
-// The DOS services that Linux has nothing like, answered as a roomy MS-DOS
-// 5.00 answers them, and the environment and code locations.
+// The environment and the code locations on Linux. (The DOS services that
+// Linux has nothing like are answered in posix_defaults.cpp.)
 #include <stdint.h>
 
 #include <string>
@@ -14,32 +14,10 @@ namespace plat {
 
 namespace {
 
-// Paragraphs the program's memory block can grow to: the 576 KiB a PC
-// with 640 KiB leaves a small program.
-constexpr uint16_t LARGEST_BLOCK = 0x9000;
-
 // Where a DOS would have loaded the program.
 constexpr uint16_t LOAD_SEGMENT = 0x1000;
 
 }  // namespace
-
-uint16_t dos_version() { return 0x0500; }
-
-bool place_stack() { return true; }
-bool body_stack_ok() { return true; }
-bool ready_floating_point() { return true; }
-
-uint16_t resize_memory(uint16_t paragraphs, uint16_t* largest) {
-    if (paragraphs > LARGEST_BLOCK) {
-        if (largest) *largest = LARGEST_BLOCK;
-        return ERR_NOT_ENOUGH_MEMORY;
-    }
-    return ERR_NONE;
-}
-
-void machine_setup(bool* enhanced_keyboard) {
-    if (enhanced_keyboard) *enhanced_keyboard = true;
-}
 
 // The distance from the start of the executable, folded into a segment and
 // an offset as a DOS load at LOAD_SEGMENT would give it: the same build

@@ -10,11 +10,20 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/posix_screen.h"
+#include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_tty.h"
 
 namespace posix_host {
 
+constinit Signals signals;
+
 namespace {
+
+// Every handler is set once, at start; what the frame takes over and gives
+// back (the break key, the divide error) is a flag the handlers look at.
+volatile sig_atomic_t handlers_taken = 0;
+plat::TrapHandler trap_handler = nullptr;  // the frame's, set as it takes them over
 
 const int END_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGABRT};
@@ -51,15 +60,15 @@ void stop_now() {
 }
 
 void stop_and_resume() {
-    if (term.handed_over) {
+    if (signals.handed_over) {
         stop_now();  // the terminal is the other program's meanwhile
         return;
     }
-    sig_atomic_t was = term.tty_mode;
+    sig_atomic_t was = tty.mode;
     give_back_terminal();
     stop_now();
     set_tty_mode(was, 1);
-    if (term.screen) {
+    if (terminal.screen) {
         forget_shown();  // the shell has written on the terminal meanwhile
         if (was == READING_KEYS) show_cursor_shape();
         flush();
@@ -68,7 +77,7 @@ void stop_and_resume() {
 
 void act_on_signal(int sig) {
     int saved_errno = errno;
-    if (term.output_cut) recover_from_cut();
+    if (signals.output_cut) recover_from_cut();
     if (sig == SIGTSTP) {
         stop_and_resume();
         errno = saved_errno;
@@ -79,8 +88,8 @@ void act_on_signal(int sig) {
 }
 
 void on_end_signal(int sig) {
-    if (term.busy) {
-        term.pending_signal = sig;  // acted on as soon as the drawing is whole
+    if (signals.busy) {
+        signals.pending_signal = sig;  // acted on as soon as the drawing is whole
         return;
     }
     act_on_signal(sig);
@@ -90,12 +99,12 @@ void on_stop_signal(int sig) { on_end_signal(sig); }
 
 // The terminal's size changed: drawn at once while a key is awaited (the
 // wait wakes, the handler having no SA_RESTART), else at the next drawing.
-void on_resize(int) { term.resized = 1; }
+void on_resize(int) { signals.resized = 1; }
 
 void on_crash_signal(int sig) {
-    if (term.busy) {
-        term.busy = 0;
-        term.output_cut = 1;
+    if (signals.busy) {
+        signals.busy = 0;
+        signals.output_cut = 1;
     }
     act_on_signal(sig);
 }
@@ -106,18 +115,18 @@ void on_crash_signal(int sig) {
 // were typed before it. SIGINT from another program (kill -INT) is the same
 // Ctrl-C, behind what is typed so far.
 void on_break_key() {
-    if (term.typed_breaks >= MAX_TYPED_BREAKS) return;
+    if (signals.typed_breaks >= MAX_TYPED_BREAKS) return;
     int waiting = 0;
-    if (term.in_fd >= 0 && ioctl(term.in_fd, FIONREAD, &waiting) != 0) waiting = 0;
-    term.typed_before_break[term.typed_breaks] = waiting;
-    term.typed_breaks = term.typed_breaks + 1;
+    if (tty.in_fd >= 0 && ioctl(tty.in_fd, FIONREAD, &waiting) != 0) waiting = 0;
+    signals.typed_before_break[signals.typed_breaks] = waiting;
+    signals.typed_breaks = signals.typed_breaks + 1;
 }
 
 // Ctrl-C does nothing while the frame has the handlers, as with the PC's
 // break handler replaced (the key prompt and the line input read it as a
 // key); otherwise it ends the program as the other end signals do.
 void on_interrupt(int sig, siginfo_t*, void*) {
-    if (term.handlers_taken) {
+    if (handlers_taken) {
         on_break_key();
         return;
     }
@@ -128,7 +137,7 @@ void on_interrupt(int sig, siginfo_t*, void*) {
 // the handlers the run-time reports it at the failing instruction and ends
 // the program from there.
 void on_divide_error(int, siginfo_t* info, void*) {
-    if (term.handlers_taken) rt_trap(TRAP_DIVIDE, plat::code_location(info->si_addr), true);
+    if (handlers_taken) trap_handler(plat::TRAP_DIVIDE, plat::code_location(info->si_addr), true);
     give_back_terminal();
     die_of(SIGFPE);
 }
@@ -183,7 +192,7 @@ void stop_as_typed() {
     for (int s : END_SIGNALS) sigaddset(&block, s);
     sigaddset(&block, SIGTSTP);
     sigprocmask(SIG_BLOCK, &block, &old);
-    if (term.output_cut) recover_from_cut();
+    if (signals.output_cut) recover_from_cut();
     stop_and_resume();
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
@@ -193,13 +202,13 @@ void hang_up() {
     die_of(SIGHUP);
 }
 
-void enter_busy() { term.busy = 1; }
+void enter_busy() { signals.busy = 1; }
 
 void leave_busy() {
-    term.busy = 0;
-    if (term.pending_signal) {
-        int sig = term.pending_signal;
-        term.pending_signal = 0;
+    signals.busy = 0;
+    if (signals.pending_signal) {
+        int sig = signals.pending_signal;
+        signals.pending_signal = 0;
         act_on_signal(sig);
     }
 }
@@ -211,8 +220,11 @@ namespace plat {
 // The handlers were set at start (install_handlers); taking them over and
 // giving them back only changes what the break key and the divide error do.
 // A program run meanwhile starts with the defaults, as exec gives them.
-void take_over_handlers() { posix_host::term.handlers_taken = 1; }
+void take_over_handlers(TrapHandler on_trap) {
+    posix_host::trap_handler = on_trap;
+    posix_host::handlers_taken = 1;
+}
 
-void give_back_handlers() { posix_host::term.handlers_taken = 0; }
+void give_back_handlers() { posix_host::handlers_taken = 0; }
 
 }  // namespace plat

@@ -3,35 +3,21 @@
 // that are the console and the handlers; the cursor's place on the
 // terminal is asked only when something needs it. At the end everything
 // is given back.
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_screen.h"
+#include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_tty.h"
 
 namespace posix_host {
 
 namespace {
-
-// The display memory and the BIOS cursor.
-pcscreen::TextScreen& memory = term.display;
-
-// The state's start where it is not zero (the state is all zero in the
-// program's file: posix_terminal.h); the terminal's own fields are found
-// in start() itself.
-void set_start_values() {
-    term.in_fd = -1;
-    term.shape = START_SHAPE;
-    term.at_row = term.at_column = -1;
-    term.pen = -1;
-    term.second_code = -1;
-}
 
 // A terminal that takes no escape sequence at all (TERM=dumb: an editor's
 // shell buffer, a plain serial console) is no screen: the program writes
@@ -44,7 +30,6 @@ bool plain_terminal() {
 }  // namespace
 
 void start() {
-    set_start_values();
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, ignored
     bool tty0 = isatty(0), tty1 = isatty(1);
     // On a plain terminal neither handle is the console: the text goes
@@ -52,52 +37,11 @@ void start() {
     // with its echo and its erase key, its settings left as they are.
     bool plain = plain_terminal();
     bool screen0 = tty0 && !plain, screen1 = tty1 && !plain;
-    // The screen is standard output's terminal; with standard output
-    // redirected at a terminal (zovez > out.txt) it is the terminal on
-    // standard input, written through that handle when it was opened for
-    // writing too, as a shell opens it, else opened again by its name.
-    term.term_fd = 1;
-    term.screen = screen1;
-    if (!screen1 && screen0) {
-        int flags = fcntl(0, F_GETFL);
-        if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
-            term.term_fd = 0;
-        } else if (const char* name = ttyname(0)) {
-            int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-            if (fd >= 0) term.term_fd = fd;
-        }
-        term.screen = term.term_fd != 1;
-    }
-    memory.rows = 25;
-    memory.columns = 80;
-    if (term.screen) {
-        winsize ws{};
-        if (ioctl(term.term_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-            memory.rows = ws.ws_row;
-            memory.columns = ws.ws_col;
-        }
-        term.term_rows = memory.rows;
-        term.term_columns = memory.columns;
-        if (memory.rows < 2) memory.rows = 2;
-        if (memory.rows > MAX_ROWS) memory.rows = MAX_ROWS;
-        if (memory.columns > MAX_COLUMNS) memory.columns = MAX_COLUMNS;
-        if (screen0 && (!screen1 || same_terminal(0, 1))) {
-            term.in_fd = 0;
-        } else if (const char* name = ttyname(1)) {
-            term.in_fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        }
-    } else {
-        term.term_rows = memory.rows;
-        term.term_columns = memory.columns;
-        if (tty0) term.in_fd = 0;
-    }
-    find_console_handles(screen0, screen1);
-    if (term.in_fd >= 0) term.have_saved = tcgetattr(term.in_fd, &term.saved) == 0;
-    term.lines_echoed = plain && tty0 && tty1 && same_terminal(0, 1) && term.have_saved &&
-                        (term.saved.c_lflag & ICANON) && (term.saved.c_lflag & ECHO);
-    term.newline_returns =
-        term.have_saved && (term.saved.c_oflag & OPOST) && (term.saved.c_oflag & ONLCR);
-    term.mode = memory.columns <= 40 ? 1 : 3;
+    find_terminal(screen0, screen1, tty0);
+    start_display(terminal.rows, terminal.columns);
+    forget_shown();  // nothing the terminal shows is known yet
+    find_console_handles(screen0, screen1,
+                         plain && tty0 && tty1 && same_terminal(0, 1) && echoes_lines());
     // The terminal's handlers are there from the start, so that no end
     // leaves it changed.
     install_handlers();

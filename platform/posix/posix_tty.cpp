@@ -1,24 +1,72 @@
-// The Linux terminal itself: writing to it, its size, its settings (what
-// is typed is neither echoed nor held back while the program draws), and
-// everything the program changed on it given back, at the end, at a stop
-// and around another program.
+// The Linux terminal itself: finding it, writing to it, its size, its
+// settings (what is typed is neither echoed nor held back while the program
+// draws), and everything the program changed on it given back, at the end,
+// at a stop and around another program.
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/posix/posix.h"
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_screen.h"
+#include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_tty.h"
 
 namespace posix_host {
 
+constinit ScreenTerminal terminal;
+constinit Tty tty;
+
 namespace {
 
-// The display memory and the BIOS cursor.
-pcscreen::TextScreen& memory = term.display;
+termios saved{};  // the terminal's settings at start (tty.have_saved)
 
 }  // namespace
+
+// The screen is standard output's terminal; with standard output
+// redirected at a terminal (zovez > out.txt) it is the terminal on standard
+// input, written through that handle when it was opened for writing too, as
+// a shell opens it, else opened again by its name. Without a screen the
+// size is the PC's own, 25 rows of 80 columns.
+void find_terminal(bool screen0, bool screen1, bool tty0) {
+    tty.in_fd = -1;
+    terminal.fd = 1;
+    terminal.screen = screen1;
+    if (!screen1 && screen0) {
+        int flags = fcntl(0, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
+            terminal.fd = 0;
+        } else if (const char* name = ttyname(0)) {
+            int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) terminal.fd = fd;
+        }
+        terminal.screen = terminal.fd != 1;
+    }
+    terminal.rows = 25;
+    terminal.columns = 80;
+    if (terminal.screen) {
+        winsize ws{};
+        if (ioctl(terminal.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            terminal.rows = ws.ws_row;
+            terminal.columns = ws.ws_col;
+        }
+        if (screen0 && (!screen1 || same_terminal(0, 1))) {
+            tty.in_fd = 0;
+        } else if (const char* name = ttyname(1)) {
+            tty.in_fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        }
+    } else if (tty0) {
+        tty.in_fd = 0;
+    }
+    if (tty.in_fd >= 0) tty.have_saved = tcgetattr(tty.in_fd, &saved) == 0;
+    terminal.newline_returns = tty.have_saved && (saved.c_oflag & OPOST) && (saved.c_oflag & ONLCR);
+}
+
+bool echoes_lines() { return tty.have_saved && (saved.c_lflag & ICANON) && (saved.c_lflag & ECHO); }
 
 void write_all(int fd, const char* p, size_t n) {
     while (n > 0) {
@@ -29,8 +77,8 @@ void write_all(int fd, const char* p, size_t n) {
             continue;
         }
         if (w < 0 && errno == EINTR) {
-            if (term.pending_signal) {
-                term.output_cut = 1;
+            if (signals.pending_signal) {
+                signals.output_cut = 1;
                 return;
             }
             continue;
@@ -70,13 +118,13 @@ bool same_terminal(int a, int b) {
 // but for a Ctrl-Z typed outside a paste, which stops the program as the
 // terminal's own would (stop_as_typed) once the keyboard reads it.
 void set_tty_mode(sig_atomic_t mode, int vmin) {
-    if (term.in_fd < 0 || !term.have_saved) return;
+    if (tty.in_fd < 0 || !tty.have_saved) return;
     if (mode == AS_SAVED) {
-        if (term.tty_mode != AS_SAVED) tcsetattr(term.in_fd, TCSANOW, &term.saved);
-        term.tty_mode = AS_SAVED;
+        if (tty.mode != AS_SAVED) tcsetattr(tty.in_fd, TCSANOW, &saved);
+        tty.mode = AS_SAVED;
         return;
     }
-    termios raw = term.saved;
+    termios raw = saved;
     raw.c_lflag &= ~(ICANON | ECHO);
     raw.c_lflag |= NOFLSH;  // a signal key keeps what was typed before it
     raw.c_iflag &= ~(IXON | ICRNL);
@@ -86,43 +134,42 @@ void set_tty_mode(sig_atomic_t mode, int vmin) {
     if (mode == READING_KEYS) raw.c_lflag &= ~ISIG;
     raw.c_cc[VMIN] = static_cast<cc_t>(vmin);
     raw.c_cc[VTIME] = 0;
-    term.tty_mode = mode;
-    tcsetattr(term.in_fd, TCSANOW, &raw);
+    tty.mode = mode;
+    tcsetattr(tty.in_fd, TCSANOW, &raw);
 }
 
 // The settings between keyboard reads.
-sig_atomic_t running_mode() { return term.screen ? QUIET : AS_SAVED; }
+sig_atomic_t running_mode() { return terminal.screen ? QUIET : AS_SAVED; }
 
 void enter_raw(int vmin) { set_tty_mode(READING_KEYS, vmin); }
 
 void leave_raw() { set_tty_mode(running_mode(), 1); }
+
+// The terminal's own suspend key (Ctrl-Z) is a signal key again once the
+// program waits for its standard input, as at the shell; it stays one
+// until the program next sets the terminal's mode (a key read, another
+// program, the end), which leaves it out again.
+void allow_suspend_key() {
+    if (tty.in_fd < 0 || !tty.have_saved || tty.mode != QUIET) return;
+    cc_t key = saved.c_cc[VSUSP];
+    if (key == _POSIX_VDISABLE || !(saved.c_lflag & ISIG)) return;
+    termios now{};
+    if (tcgetattr(tty.in_fd, &now) != 0 || now.c_cc[VSUSP] == key) return;
+    now.c_cc[VSUSP] = key;
+    tcsetattr(tty.in_fd, TCSANOW, &now);
+}
+
 // Everything the program changed on the terminal goes back, the cells it
-// drew excepted: pen, autowrap, cursor visibility and shape, the marks of a
-// paste, settings; the cursor stays where the BIOS cursor is.
+// drew excepted (restore_terminal_defaults), and its settings; the cursor
+// stays where the BIOS cursor is.
 void give_back_terminal() {
-    if (term.screen) {
+    if (terminal.screen) {
         draw(true);
         enter_busy();
-        if (term.pen >= 0 && term.pen != NORMAL) set_pen(NORMAL);
-        if (term.autowrap_off) {
-            put("\x1b[?7h");
-            term.autowrap_off = false;
-        }
-        if (term.cursor_hidden) {
-            put("\x1b[?25h");
-            term.cursor_hidden = false;
-        }
-        if (term.cursor_style != 0) {
-            put("\x1b[0 q");  // the terminal's own cursor shape
-            term.cursor_style = 0;
-        }
-        if (term.paste_marks) {
-            put("\x1b[?2004l");  // pastes unmarked again, as the shell may want them
-            term.paste_marks = 0;
-        }
+        restore_terminal_defaults();
         send();
         send_stream();
-        term.busy = 0;
+        signals.busy = 0;
     } else {
         send();
         send_stream();
@@ -130,16 +177,9 @@ void give_back_terminal() {
     set_tty_mode(AS_SAVED, 1);
 }
 
-// After a write that a signal cut short, or a signal inside the drawing:
-// cancel a sequence the terminal may be in the middle of and draw anew.
 void recover_from_cut() {
-    term.out_len = 0;
-    term.output_cut = 0;
-    if (!term.screen) return;
-    put('\x18');
-    forget_shown();
-    term.autowrap_off = true;  // not known: send the give-back in any case
-    term.cursor_hidden = true;
+    signals.output_cut = 0;
+    cancel_cut_output();
 }
 
 // ---- another program on the terminal -------------------------------------------
@@ -147,27 +187,13 @@ void recover_from_cut() {
 void hand_over_terminal() {
     give_back_terminal();  // everything drawn so far, then the settings of the start
     // Ctrl-Z stops this program along with the other one, as a shell's job.
-    term.handed_over = 1;
+    signals.handed_over = 1;
 }
 
 void take_back_terminal() {
-    term.handed_over = 0;
+    signals.handed_over = 0;
     set_tty_mode(running_mode(), 1);
-    if (!term.screen) return;
-    enter_busy();
-    put("\x1b[?7l");
-    term.autowrap_off = true;
-    send();
-    leave_busy();
-    // The other program has written on the terminal: none of its cells is
-    // known any more, so nothing that was there before is drawn again.
-    for (int i = 0; i < memory.rows * memory.columns; ++i) memory.cells[i].known = false;
-    forget_shown();
-    term.cursor_hidden = false;
-    term.cursor_style = 0;  // given back before, and the other program's own since
-    // Its cursor stands where the other program left it: asked only when
-    // something needs the place, and not moved before.
-    forget_cursor();
+    if (terminal.screen) after_other_program();
 }
 
 }  // namespace posix_host

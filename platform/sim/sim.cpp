@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/host_console.h"
 #include "platform/platform.h"
 #include "runtime/calendar.h"
 
@@ -134,6 +135,17 @@ std::string screen_text() {
     return text;
 }
 
+void trap(uint8_t kind, uint32_t location, bool in_program_code) {
+    PC& p = pc();
+    if (!p.handlers_taken || !p.trap_handler)
+        throw std::logic_error("trap: the frame's handlers are not in place");
+    p.trap_handler(kind, location, in_program_code);
+    if (kind == plat::TRAP_DIVIDE) {
+        plat::give_back_handlers();
+        plat::exit_program(255);
+    }
+}
+
 uint16_t fault(const std::string& description) {
     PC& p = pc();
     ++p.fallible_calls;
@@ -142,6 +154,23 @@ uint16_t fault(const std::string& description) {
 }
 
 }  // namespace sim
+
+// The frame's start-up checks, made to fail as the test says (in place of
+// the run-time's own, which always pass).
+namespace rt {
+
+bool body_stack_ok() {
+    if (sim::fault("body_stack_ok()")) return false;
+    return sim::pc().body_stack_fits;
+}
+
+bool floating_point_ready() {
+    sim::pc().log.push_back("fp");
+    if (sim::fault("floating_point_ready()")) return false;
+    return sim::pc().fp_ready;
+}
+
+}  // namespace rt
 
 namespace plat {
 
@@ -206,17 +235,6 @@ bool place_stack() {
     return sim::pc().stack_fits;
 }
 
-bool body_stack_ok() {
-    if (fault("body_stack_ok()")) return false;
-    return sim::pc().body_stack_fits;
-}
-
-bool ready_floating_point() {
-    sim::pc().log.push_back("fp");
-    if (fault("ready_floating_point()")) return false;
-    return sim::pc().fp_ready;
-}
-
 uint16_t resize_memory(uint16_t paragraphs, uint16_t* largest) {
     sim::PC& p = sim::pc();
     p.resize_requests.push_back(paragraphs);
@@ -244,9 +262,10 @@ void machine_setup(bool* enhanced_keyboard) {
     *enhanced_keyboard = p.enhanced_keyboard;
 }
 
-void take_over_handlers() {
+void take_over_handlers(TrapHandler on_trap) {
     sim::PC& p = sim::pc();
     p.handlers_taken = true;
+    p.trap_handler = on_trap;
     ++p.handler_takeovers;
     p.log.push_back("take_over_handlers");
 }
@@ -322,6 +341,11 @@ uint8_t wait_key() {
 
 void pause_ticks(uint16_t) { ++sim::pc().pauses; }
 
+// The end of a run: sim::Exit, thrown through the run-time back to sim::run.
+// That is why the native run-time, and the libraries and bodies the tests
+// link with it, are built with exceptions, unlike the DOS ones: none of their
+// code throws or catches, but this throw unwinds through their frames. (The
+// Linux platform ends with _exit and is built without them.)
 void exit_program(uint8_t code) {
     sim::PC& p = sim::pc();
     p.exited = true;
@@ -361,7 +385,7 @@ void set_video_mode(uint8_t mode) {
     sim::fill(s);
     s.cursor_row = 0;
     s.cursor_column = 0;
-    s.cursor_shape = mode == 7 ? 0x0B0C : 0x0607;
+    s.cursor_shape = mode == 7 ? plat::CURSOR_UNDERLINE_MONO : plat::CURSOR_UNDERLINE;
 }
 
 void get_cursor(uint8_t, uint8_t* row, uint8_t* column, uint16_t* shape) {
@@ -395,10 +419,6 @@ void scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t b
     sim::Screen& s = sim::pc().screen;
     ++s.scrolls;
     pcscreen::scroll_up(s, lines, attr, top, left, bottom, right, sim::SCREEN_EVENTS);
-}
-
-void write_char_attr(uint8_t, uint8_t ch, uint8_t attr, uint16_t count) {
-    pcscreen::write_char_attr(sim::pc().screen, ch, attr, count);
 }
 
 void put_cells(uint8_t row, uint8_t column, const uint8_t* chars, uint16_t count, uint8_t attr) {

@@ -1,7 +1,8 @@
 // A simulated PC for the tests: screen, BIOS cursor, keyboard, handles 0 and
 // 1, DOS version and memory answers, break checking, handlers, clock, disk,
-// environment and fault injection. It implements plat:: (platform.h) on
-// plain memory; tests set it up, run a program body on it and read it back.
+// environment and fault injection. It implements plat:: (platform.h) and
+// the frame's start-up checks (runtime.h) on plain memory; tests set it up,
+// run a program body on it and read it back.
 //
 // Ending the program (plat::exit_program) throws sim::Exit, which sim::run
 // catches, so a test gets control back after every end.
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/sim/sim_disk.h"
 #include "platform/text_screen.h"
 #include "runtime/runtime.h"
@@ -25,7 +27,7 @@ struct Exit {
 // The PC's text screen (rows, columns, cells, the BIOS cursor), and what
 // the tests count of it.
 struct Screen : pcscreen::TextScreen {
-    uint16_t cursor_shape = 0x0607;
+    uint16_t cursor_shape = plat::CURSOR_UNDERLINE;
     uint8_t video_mode = 3;  // 3 = 80-column colour text; 1 = 40 columns; 4+ graphics
     uint8_t page = 0;        // active display page (a mode set makes it 0)
     int mode_sets = 0;       // calls of set_video_mode
@@ -69,9 +71,9 @@ struct PC {
 
     // DOS
     uint16_t version = 0x0500;
-    bool stack_fits = true;
-    bool body_stack_fits = true;
-    bool fp_ready = true;
+    bool stack_fits = true;       // place_stack
+    bool body_stack_fits = true;  // the frame's start-up checks: rt::body_stack_ok ...
+    bool fp_ready = true;         // ... and rt::floating_point_ready
     // Answers of the two resizes at start-up: first the request for all
     // memory, then the request for the largest size.
     uint16_t grow_all_error = 8;  // ERR_NOT_ENOUGH_MEMORY, as DOS answers
@@ -86,7 +88,8 @@ struct PC {
     uint8_t break_check = 1;   // the platform's setting
     int break_check_reads = 0;
     int break_check_sets = 0;
-    bool handlers_taken = false;  // the frame's handlers are in place
+    bool handlers_taken = false;               // the frame's handlers are in place
+    plat::TrapHandler trap_handler = nullptr;  // the one they were taken over with
     int handler_takeovers = 0;
     int handler_givebacks = 0;
     bool machine_set_up = false;
@@ -169,6 +172,13 @@ uint8_t run_body(std::function<void()> body, const char* module_name = "TEST    
 std::string row(int row);
 // All rows joined with '\n', trailing empty rows removed.
 std::string screen_text();
+
+// The processor traps in the running program (a divide error, an overflow
+// trap; plat::TRAP_DIVIDE, ...) at `location`: the handler the frame took
+// the handlers over with gets it, as on a PC. After a divide error that it
+// returns from, the program ends with 255, as the platform ends it. A trap
+// while the frame's handlers are not in place is a fault of the test.
+void trap(uint8_t kind, uint32_t location, bool in_program_code);
 
 // Used by the sim's services: counts a fallible call, logs it, and answers
 // the injected error when this is the call to fail (0 otherwise).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/dos_names.h"
+#include "platform/host_console.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 

@@ -16,6 +16,7 @@
 
 #include "tests/pty/pty_harness.h"
 #include "tests/pty/quorvel_screen.h"
+#include "tests/support/pty_drive.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -26,44 +27,20 @@ using pty::quorvel_rows;
 using pty::read_file;
 using support::exit_code;
 
-const std::string VCLOCK = std::string(BUILD_DIR) + "/tests/libvclock.so";
-const char* const START = "1994-03-15 10:20:30";
 const std::string QUESTION = "En quelle année sommes-nous?";
 const int TIMEOUT_MS = 15000;  // two programs and an interpreter, on a slow machine
 
-// Drive C: in a temporary folder with C:\QUORVEL, the working directory,
-// holding the year file when told; the clock log beside the drive.
-struct Drive {
-    fs::path root;
-    fs::path folder;
-    fs::path clock_log;
-
-    explicit Drive(const std::string& year_file = "") {
-        char pattern[] = "/tmp/dumb-pty-XXXXXX";
-        root = mkdtemp(pattern);
-        folder = root / "c" / "QUORVEL";
-        fs::create_directories(folder);
-        clock_log = root / "clock.log";
-        if (!year_file.empty()) std::ofstream(folder / "ZOVEZ.TXT", std::ios::binary) << year_file;
+// Drive C: with C:\QUORVEL, the working directory, holding the year file
+// when told; the clock log beside the drive. quorvel is found through PATH.
+struct Drive : support::Drive {
+    explicit Drive(const std::string& year_file = "") : support::Drive("dumb-pty") {
+        if (!year_file.empty()) put_year_file(year_file);
     }
-    ~Drive() { fs::remove_all(root); }
 
     pty::Options run(const std::string& program, const std::vector<std::string>& env) const {
-        pty::Options o;
-        o.argv = {"/usr/bin/unshare",
-                  "--user",
-                  "--map-root-user",
-                  "/usr/bin/env",
-                  "LD_PRELOAD=" + VCLOCK,
-                  std::string("VCLOCK_START=") + START,
-                  "VCLOCK_LOG=" + clock_log.string(),
-                  std::string(BIN_DIR) + "/" + program};
-        const char* path = getenv("PATH");
-        o.env = {"DOSDRIVE_C=" + (root / "c").string(), "TZ=UTC", "LC_ALL=C.UTF-8",
-                 "PATH=" + std::string(BIN_DIR) + ":" + (path ? path : "/usr/bin:/bin")};
+        pty::Options o = support::Drive::run({std::string(BIN_DIR) + "/" + program});
+        o.env.push_back("LC_ALL=C.UTF-8");
         o.env.insert(o.env.end(), env.begin(), env.end());
-        o.unset_env = {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG", "COMSPEC", "NO87"};
-        o.directory = folder.string();
         return o;
     }
 };

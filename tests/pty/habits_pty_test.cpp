@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "tests/pty/pty_harness.h"
+#include "tests/support/pty_drive.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -21,45 +23,16 @@ namespace fs = std::filesystem;
 
 const std::string ZOVEZ = std::string(BIN_DIR) + "/zovez";
 const std::string DEMO = std::string(BIN_DIR) + "/rtdemo";
-const std::string VCLOCK = std::string(BUILD_DIR) + "/tests/libvclock.so";
 const std::string QUESTION = "En quelle année sommes-nous?";
 const int ANCHOR = 30;  // the column behind "? "
 const std::string KEY_PROMPT = "Hit any key to return to system";
 const int TIMEOUT_MS = 15000;
 
-// Drive C: in a temporary folder with an empty C:\QUORVEL, the working
-// directory; the clock log beside the drive, written only if quorvel runs.
-struct Drive {
-    fs::path root;
-    fs::path folder;
-    fs::path clock_log;
-
-    Drive() {
-        char pattern[] = "/tmp/zovez-habits-XXXXXX";
-        root = mkdtemp(pattern);
-        folder = root / "c" / "QUORVEL";
-        fs::create_directories(folder);
-        clock_log = root / "clock.log";
-    }
-    ~Drive() { fs::remove_all(root); }
-
-    pty::Options run() const {
-        pty::Options o;
-        o.argv = {"/usr/bin/unshare",
-                  "--user",
-                  "--map-root-user",
-                  "/usr/bin/env",
-                  "LD_PRELOAD=" + VCLOCK,
-                  "VCLOCK_START=1994-03-15 10:20:30",
-                  "VCLOCK_LOG=" + clock_log.string(),
-                  ZOVEZ};
-        const char* path = getenv("PATH");
-        o.env = {"DOSDRIVE_C=" + (root / "c").string(), "TZ=UTC",
-                 "PATH=" + std::string(BIN_DIR) + ":" + (path ? path : "/usr/bin:/bin")};
-        o.unset_env = {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG", "COMSPEC"};
-        o.directory = folder.string();
-        return o;
-    }
+// Drive C: with an empty C:\QUORVEL, the working directory; the clock log
+// beside the drive, written only if quorvel runs. Every run is of zovez.
+struct Drive : support::Drive {
+    Drive() : support::Drive("zovez-habits") {}
+    pty::Options run() const { return support::Drive::run({ZOVEZ}); }
 
     bool untouched() const { return fs::is_empty(folder) && !fs::exists(clock_log); }
 };
@@ -202,8 +175,7 @@ TEST(Paste, StaysTextCtrlZIncluded) {
     ASSERT_TRUE(s.wait_for_key_read(TIMEOUT_MS));
     s.send("x");
     int status = s.wait_exit(TIMEOUT_MS);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(support::exit_code(status), 0) << status;
     EXPECT_FALSE(s.bracketed_paste()) << "pastes are still marked after the end";
     pty::expect_given_back(s);
     EXPECT_TRUE(d.untouched());

@@ -19,6 +19,7 @@
 
 #include "tests/pty/pty_harness.h"
 #include "tests/pty/quorvel_screen.h"
+#include "tests/support/pty_drive.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -29,29 +30,22 @@ using pty::read_file;
 using support::exit_code;
 
 const std::string ZOVEZ = std::string(BIN_DIR) + "/zovez";
-const std::string VCLOCK = std::string(BUILD_DIR) + "/tests/libvclock.so";
 const std::string QUESTION = "En quelle année sommes-nous?";  // the row, its last blank trimmed
 const int ANCHOR = 30;                                        // the column behind "? "
 const std::string KEY_PROMPT = "Hit any key to return to system";
 const int TIMEOUT_MS = 15000;
 
-// Drive C: in a temporary folder with an empty C:\QUORVEL, the working
-// directory, and a FIFO beside it for standard input.
-struct Drive {
-    fs::path root, folder, clock_log, fifo;
+// Drive C: with an empty C:\QUORVEL, the working directory, and a FIFO
+// beside the drive when asked for. Every run is of zovez.
+struct Drive : support::Drive {
+    fs::path fifo;
 
-    Drive() {
-        char pattern[] = "/tmp/zovez-input-XXXXXX";
-        root = mkdtemp(pattern);
-        folder = root / "c" / "QUORVEL";
-        fs::create_directories(folder);
-        clock_log = root / "clock.log";
-        fifo = root / "input";
-    }
+    Drive() : support::Drive("zovez-input"), fifo(root / "input") {}
     ~Drive() {
         if (writer >= 0) close(writer);
-        fs::remove_all(root);
     }
+    Drive(const Drive&) = delete;
+    Drive& operator=(const Drive&) = delete;
 
     // The FIFO, its writer open here for as long as the drive is.
     int writer = -1;
@@ -61,30 +55,7 @@ struct Drive {
         return writer >= 0;
     }
 
-    pty::Options run() const {
-        pty::Options o;
-        o.argv = {"/usr/bin/unshare",
-                  "--user",
-                  "--map-root-user",
-                  "/usr/bin/env",
-                  "LD_PRELOAD=" + VCLOCK,
-                  "VCLOCK_START=1994-03-15 10:20:30",
-                  "VCLOCK_LOG=" + clock_log.string(),
-                  ZOVEZ};
-        const char* path = getenv("PATH");
-        o.env = {"DOSDRIVE_C=" + (root / "c").string(), "TZ=UTC",
-                 "PATH=" + std::string(BIN_DIR) + ":" + (path ? path : "/usr/bin:/bin")};
-        o.unset_env = {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG", "COMSPEC"};
-        o.directory = folder.string();
-        return o;
-    }
-
-    std::set<std::string> files() const {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder))
-            names.insert(e.path().filename().string());
-        return names;
-    }
+    pty::Options run() const { return support::Drive::run({ZOVEZ}); }
 };
 
 // The characters of UTF-8 text.
@@ -206,15 +177,24 @@ TEST(RedirectedInput, CtrlZStopsTheWaitForAFifo) {
     write_all(d.writer, "19");
     ASSERT_TRUE(wait_for_suspend_key(s));
     s.send("\x1a");
-    ASSERT_TRUE(s.wait_for_text("stopped 148", TIMEOUT_MS)) << "not stopped\n" << s.screen_text();
-    ASSERT_TRUE(s.wait_for([&] { return s.screen_text().find("stopped") == std::string::npos; }))
+    // The shell's lines are looked for in what the terminal received: the
+    // program draws over them at once when it is continued, and the shell's
+    // last one over *Break* (the cursor stays behind the typed text).
+    auto received = [&](const char* text) { return s.received().find(text) != std::string::npos; };
+    ASSERT_TRUE(s.wait_for([&] { return received("stopped 148"); }, TIMEOUT_MS)) << "not stopped\n"
+                                                                                 << s.screen_text();
+    ASSERT_TRUE(s.wait_for(
+        [&] {
+            return s.screen_text().find("stopped") == std::string::npos && s.row(2) == QUESTION;
+        },
+        TIMEOUT_MS))
         << "not drawn again\n"
         << s.screen_text();
-    EXPECT_EQ(s.row(2), QUESTION);
     s.send("\x03");
-    ASSERT_TRUE(s.wait_for_text(QUESTION + " 19*Break*", TIMEOUT_MS)) << s.screen_text();
+    ASSERT_TRUE(s.wait_for([&] { return received("*Break*"); }, TIMEOUT_MS)) << s.screen_text();
     EXPECT_EQ(exit_code(s.wait_exit(TIMEOUT_MS)), 0);
-    EXPECT_NE(s.screen_text().find("ended 0"), std::string::npos) << s.screen_text();
+    EXPECT_TRUE(received("ended 0")) << s.screen_text();
+    EXPECT_EQ(s.row(2).rfind(QUESTION + " 19", 0), 0u) << s.screen_text();
     EXPECT_TRUE(d.files().empty()) << "the year file was written";
 }
 

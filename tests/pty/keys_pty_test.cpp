@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/pty/pty_harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ TEST(Keys, ArriveAsThePcKeyboardGivesThem) {
     EXPECT_EQ(s.wait_exit(200), -1) << "the program ended before its Esc";
     s.send("\x1b");
     int status = s.wait_exit();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(support::exit_code(status), 0) << status;
     const std::vector<std::string> rows = {"Touches", "48E0", "0082", "2E03", "3B00",
                                            "73E0",    "1E61", "011B", ""};
     for (size_t i = 0; i < rows.size(); ++i)
@@ -121,8 +121,7 @@ TEST(Keys, CtrlCTypedDuringTheKeyPromptsPauseDoesNotAnswerIt) {
     ASSERT_EQ(s.wait_exit(300), -1) << "the Ctrl-C answered the prompt";
     s.send("x");
     int status = s.wait_exit();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(support::exit_code(status), 255) << status;
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 
 #include "tests/pty/pty_harness.h"
 #include "tests/pty/quorvel_screen.h"
+#include "tests/support/pty_drive.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -79,12 +81,10 @@ class Options : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(Options, AnswerOrRefuseAndDoNothingElse) {
     const OptionCase& c = GetParam();
-    char pattern[] = "/tmp/quorvel-options-XXXXXX";
-    fs::path root = mkdtemp(pattern);
-    fs::create_directories(root / "c" / "QUORVEL");
-    fs::path year_file = root / "c" / "QUORVEL" / "ZOVEZ.TXT";
-    std::ofstream(year_file, std::ios::binary) << "1996";
-    fs::path log = root / "clock.log";
+    support::Drive d("quorvel-options");
+    d.put_year_file("1996");
+    fs::path year_file = d.folder / "ZOVEZ.TXT";
+    fs::path log = d.clock_log;
 
     pty::Options o;
     o.argv = {"/usr/bin/unshare", "--user", "--map-root-user"};
@@ -94,15 +94,14 @@ TEST_P(Options, AnswerOrRefuseAndDoNothingElse) {
                   {"/usr/bin/env", "LD_PRELOAD=" + VCLOCK, "VCLOCK_START=1994-03-15 10:20:30",
                    "VCLOCK_LOG=" + log.string(), std::string(BIN_DIR) + "/" + c.program});
     o.argv.insert(o.argv.end(), c.args.begin(), c.args.end());
-    o.env = {"DOSDRIVE_C=" + (root / "c").string(), "LC_ALL=C.UTF-8",
+    o.env = {"DOSDRIVE_C=" + (d.root / "c").string(), "LC_ALL=C.UTF-8",
              "PATH=" + std::string(BIN_DIR) + ":/usr/bin:/bin"};
     o.unset_env = {"COMSPEC"};
-    o.directory = (root / "c" / "QUORVEL").string();
+    o.directory = d.folder.string();
     {
         pty::Session s(o);
         int status = s.wait_exit();
-        ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << s.screen_text();
-        EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << s.screen_text();
+        EXPECT_EQ(support::exit_code(status), c.exit_code) << status << "\n" << s.screen_text();
         std::vector<std::string> rows = on_screen(c.rows);
         for (int r = 1; r <= 25; ++r) {
             std::string want = r <= static_cast<int>(rows.size()) ? rows[r - 1] : "";
@@ -113,11 +112,9 @@ TEST_P(Options, AnswerOrRefuseAndDoNothingElse) {
     }
     EXPECT_EQ(fs::exists(log), c.runs) << "the clock was set: " << c.runs;
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(root / "c" / "QUORVEL"))
-        files.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(d.folder)) files.push_back(e.path().filename());
     EXPECT_EQ(files, std::vector<std::string>{"ZOVEZ.TXT"});
     EXPECT_EQ(pty::read_file(year_file), "1996");
-    fs::remove_all(root);
 }
 
 // The first and last rows of each help; the lines between are free text.

@@ -16,6 +16,7 @@
 
 #include "tests/pty/pty_harness.h"
 #include "tests/pty/quorvel_screen.h"
+#include "tests/support/pty_drive.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -25,26 +26,17 @@ using pty::read_file;
 using support::exit_code;
 
 const std::string BIN = BIN_DIR;
-const std::string VCLOCK = std::string(BUILD_DIR) + "/tests/libvclock.so";
 const int TIMEOUT_MS = 15000;
 
-// Drive C: in a temporary folder; C:\QUORVEL is the working directory. The
-// clock log, the answer and the marker that a stranger's program leaves
-// lie beside the drive.
-struct Sandbox {
-    fs::path root, folder, clock_log, marker, answer;
+// Drive C: with C:\QUORVEL, the working directory. The clock log, the
+// answer and the marker that a stranger's program leaves lie beside the
+// drive.
+struct Sandbox : support::Drive {
+    fs::path marker, answer;
 
-    Sandbox() {
-        char pattern[] = "/tmp/root-pty-XXXXXX";
-        root = mkdtemp(pattern);
-        folder = root / "c" / "QUORVEL";
-        fs::create_directories(folder);
-        clock_log = root / "clock.log";
-        marker = root / "marker";
-        answer = root / "answer";
+    Sandbox() : support::Drive("root-pty"), marker(root / "marker"), answer(root / "answer") {
         std::ofstream(answer, std::ios::binary) << "1996\r";
     }
-    ~Sandbox() { fs::remove_all(root); }
 
     // A program `quorvel` in `dir` (under the sandbox) that only leaves the
     // marker.
@@ -55,20 +47,11 @@ struct Sandbox {
         fs::permissions(p, fs::perms::all);
     }
 
-    // `program` (a path) with `path` as PATH.
+    // `program` (a path) with `path` as PATH, the answer as standard input
+    // and standard output a pipe.
     pty::Options run(const std::string& program, const std::string& path) const {
-        pty::Options o;
-        o.argv = {"/usr/bin/unshare",
-                  "--user",
-                  "--map-root-user",
-                  "/usr/bin/env",
-                  "LD_PRELOAD=" + VCLOCK,
-                  "VCLOCK_START=1994-03-15 10:20:30",
-                  "VCLOCK_LOG=" + clock_log.string(),
-                  program};
+        pty::Options o = support::Drive::run({program});
         o.env = {"DOSDRIVE_C=" + (root / "c").string(), "TZ=UTC", "LC_ALL=C", "PATH=" + path};
-        o.unset_env = {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG", "COMSPEC"};
-        o.directory = folder.string();
         o.stdin_path = answer.string();
         o.stdout_to_pipe = true;
         return o;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/pty/pty_harness.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -93,8 +94,7 @@ TEST_P(Command, RunsAndTheProgramGoesOnBelowIt) {
     d.script("bin/PathOnly", "echo listed\n");
     pty::Session s(d.shell(c.command, c.comspec));
     int status = s.wait_exit();
-    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << s.screen_text();
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(support::exit_code(status), 0) << status << "\n" << s.screen_text();
     std::vector<std::string> rows = {ROW1, ROW2, ROW3};
     rows.insert(rows.end(), c.output.begin(), c.output.end());
     rows.push_back(AFTER);
@@ -138,8 +138,7 @@ TEST(Shell, TerminalHandedOverWhileTheCommandRuns) {
     expect_given_back(s);
     s.send("oui\r");
     int status = s.wait_exit();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(support::exit_code(status), 0) << status;
     expect_rows_match(s, 1, {ROW1, ROW2, ROW3, "pret", "oui", "lu oui", AFTER, ""});
     EXPECT_EQ(s.cursor_row(), 8);
     expect_given_back(s);
@@ -178,8 +177,7 @@ TEST(Shell, MissingInterpreterIsAnIllegalFunctionCall) {
     s.wait_for_key_read();
     s.send("x");
     int status = s.wait_exit();
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(support::exit_code(status), 255) << status;
     expect_given_back(s);
 }
 

@@ -13,6 +13,7 @@
 
 #include "tests/pty/pty_harness.h"
 #include "tests/pty/quorvel_screen.h"
+#include "tests/support/pty_drive.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -23,47 +24,23 @@ using pty::read_file;
 using support::exit_code;
 
 const std::string ZOVEZ = std::string(BIN_DIR) + "/zovez";
-const std::string VCLOCK = std::string(BUILD_DIR) + "/tests/libvclock.so";
 const std::string QUESTION = "En quelle année sommes-nous? ";
 const int TIMEOUT_MS = 15000;
 
 const std::string LEFT = "\x1b[D", HOME = "\x1b[H", END = "\x1bOF", DEL = "\x1b[3~",
                   INS = "\x1b[2~", BACKSPACE = "\x7f";
 
-// Drive C: in a temporary folder with an empty C:\QUORVEL, the working
-// directory; the log and the clock's log beside the drive.
-struct Drive {
-    fs::path root, folder, log, clock_log;
+// Drive C: with an empty C:\QUORVEL, the working directory; the log and the
+// clock's log beside the drive. Every run is of zovez | tee log.
+struct Drive : support::Drive {
+    fs::path log;
 
-    Drive() {
-        char pattern[] = "/tmp/tee-pty-XXXXXX";
-        root = mkdtemp(pattern);
-        folder = root / "c" / "QUORVEL";
-        fs::create_directories(folder);
-        log = root / "log";
-        clock_log = root / "clock.log";
-    }
-    ~Drive() { fs::remove_all(root); }
+    Drive() : support::Drive("tee-pty"), log(root / "log") {}
 
     pty::Options run() const {
-        pty::Options o;
-        o.argv = {"/usr/bin/unshare",
-                  "--user",
-                  "--map-root-user",
-                  "/usr/bin/env",
-                  "LD_PRELOAD=" + VCLOCK,
-                  "VCLOCK_START=1994-03-15 10:20:30",
-                  "VCLOCK_LOG=" + clock_log.string(),
-                  "/bin/sh",
-                  "-c",
-                  "\"$0\" | tee \"$1\"",
-                  ZOVEZ,
-                  log.string()};
-        const char* path = getenv("PATH");
-        o.env = {"DOSDRIVE_C=" + (root / "c").string(), "TZ=UTC", "LC_ALL=C.UTF-8",
-                 "PATH=" + std::string(BIN_DIR) + ":" + (path ? path : "/usr/bin:/bin")};
-        o.unset_env = {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG", "COMSPEC"};
-        o.directory = folder.string();
+        pty::Options o =
+            support::Drive::run({"/bin/sh", "-c", "\"$0\" | tee \"$1\"", ZOVEZ, log.string()});
+        o.env.push_back("LC_ALL=C.UTF-8");
         return o;
     }
 };
@@ -200,6 +177,10 @@ TEST(Tee, TheTerminalReadsLikeTheLog) {
         for (int r = 1; r <= 25; ++r) {
             std::string expected = r <= static_cast<int>(rows.size()) ? rows[r - 1] : "";
             while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+            // quorvel clears the terminal itself at its start, while the
+            // answer's line that zovez wrote just before may still be in the
+            // pipe: tee can bring it after the clear, onto the first row
+            if (r == 1 && s.row(r) == "1996") continue;
             EXPECT_EQ(s.row(r), expected) << "row " << r << "\n" << s.screen_text();
         }
         EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");

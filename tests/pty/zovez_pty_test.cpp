@@ -24,6 +24,7 @@
 
 #include "tests/pty/pty_harness.h"
 #include "tests/pty/quorvel_screen.h"
+#include "tests/support/pty_drive.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -34,8 +35,6 @@ using pty::read_file;
 namespace fs = std::filesystem;
 
 const std::string ZOVEZ = std::string(BIN_DIR) + "/zovez";
-const std::string VCLOCK = std::string(BUILD_DIR) + "/tests/libvclock.so";
-const char* const START = "1994-03-15 10:20:30";
 const std::string QUESTION = "En quelle année sommes-nous?";  // the row, its last blank trimmed
 const int ANCHOR = 30;                                        // the column behind "? "
 const std::string KEY_PROMPT = "Hit any key to return to system";
@@ -47,60 +46,12 @@ const std::string LEFT = "\x1b[D", HOME = "\x1b[H", END = "\x1bOF", DEL = "\x1b[
 
 using support::exit_code;
 
-// Drive C: in a temporary folder with an empty C:\QUORVEL, the working
-// directory; the clock log beside the drive.
-struct Drive {
-    fs::path root;
-    fs::path folder;
-    fs::path clock_log;
-    bool bin_on_path = true;  // else quorvel is found beside zovez
-
-    Drive() {
-        char pattern[] = "/tmp/zovez-pty-XXXXXX";
-        root = mkdtemp(pattern);
-        folder = root / "c" / "QUORVEL";
-        fs::create_directories(folder);
-        clock_log = root / "clock.log";
-    }
-    ~Drive() { fs::remove_all(root); }
-
-    // The program and its arguments, under the namespace and the clock.
-    std::vector<std::string> command() const {
-        return {"/usr/bin/unshare",
-                "--user",
-                "--map-root-user",
-                "/usr/bin/env",
-                "LD_PRELOAD=" + VCLOCK,
-                std::string("VCLOCK_START=") + START,
-                "VCLOCK_LOG=" + clock_log.string(),
-                ZOVEZ};
-    }
-    std::vector<std::string> environment() const {
-        const char* path = getenv("PATH");
-        std::string host_path = path ? path : "/usr/bin:/bin";
-        return {"DOSDRIVE_C=" + (root / "c").string(), "TZ=UTC",
-                "PATH=" + (bin_on_path ? std::string(BIN_DIR) + ":" + host_path : host_path)};
-    }
-    // Names that would change the run if the test's own environment had them.
-    static std::vector<std::string> unset() {
-        return {"LD_PRELOAD", "VCLOCK_START", "VCLOCK_LOG", "COMSPEC"};
-    }
-
-    pty::Options run() const {
-        pty::Options o;
-        o.argv = command();
-        o.env = environment();
-        o.unset_env = unset();
-        o.directory = folder.string();
-        return o;
-    }
-
-    std::set<std::string> files() const {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder))
-            names.insert(e.path().filename().string());
-        return names;
-    }
+// Drive C: with an empty C:\QUORVEL, the working directory; every run is
+// of zovez.
+struct Drive : support::Drive {
+    Drive() : support::Drive("zovez-pty") {}
+    std::vector<std::string> command() const { return support::Drive::command({ZOVEZ}); }
+    pty::Options run() const { return support::Drive::run({ZOVEZ}); }
 };
 
 using pty::expect_given_back;

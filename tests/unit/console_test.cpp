@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "runtime/for_operations.h"
+#include "runtime/messages.h"
 #include "tests/support/sim_support.h"
 #include "tests/support/support.h"
 
@@ -337,7 +338,8 @@ TEST_F(Console, ClearScreenModes) {
         std::vector<std::string> shown;
         Cursor at{};
         EXPECT_EQ(run_body([&] {
-                      rt::set_error_hook([](uint8_t n, uint8_t) { hooked.push_back(n); });
+                      rt::set_error_hook(
+                          [](rt::Message m) { hooked.push_back(rt::detail::number_of(m)); });
                       rt::clear_screen(c.mode);
                       shown = rows(1, 25);
                       at = cursor();
@@ -504,12 +506,13 @@ TEST_F(Console, FunctionKeyLineIsRedrawnByClearAndRemovedAtTheEnd) {
 
 TEST_F(Console, WriteMessage) {
     run_body([] {
-        rt::write_message(0, 128);
+        using rt::detail::message;
+        rt::write_message(message(0, 128));
         rt::end_line();
-        rt::write_message(5, 0);  // class 0 is taken as 16
+        rt::write_message(rt::detail::RTE_ILLEGAL_FUNCTION_CALL);
         rt::end_line();
-        rt::write_message(100, 16);  // no entry: nothing
-        rt::write_message(13, 128);
+        rt::write_message(message(100, 16));  // no entry: nothing
+        rt::write_message(message(13, 128));
     });
     EXPECT_EQ(rows(1, 3),
               (std::vector<std::string>{"Redo from start", "Illegal function call", "*Break*"}));

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "runtime/for_operations.h"
+#include "runtime/messages.h"
 #include "tests/support/sim_support.h"
 #include "tests/support/support.h"
 
@@ -107,7 +108,7 @@ TEST_F(Frame, NoKeyPromptWhenAStandardHandleIsRedirected) {
 
 TEST_F(Frame, ReportTextsByNumberAndClass) {
     struct Case {
-        uint8_t number, error_class;
+        uint8_t number, error_class;  // class 0: raised by its number alone
         const char* text;
     };
     const Case cases[] = {
@@ -120,7 +121,14 @@ TEST_F(Frame, ReportTextsByNumberAndClass) {
         SCOPED_TRACE(c.text + std::string(" ") + std::to_string(c.number));
         sim::reset();
         answer_key_prompt();
-        EXPECT_EQ(run_body([&] { rt::detail::raise(c.number, c.error_class); }), 255);
+        EXPECT_EQ(run_body([&] {
+                      if (c.error_class == 0) {
+                          rt::raise_error(c.number);
+                      } else {
+                          rt::detail::raise(rt::detail::message(c.number, c.error_class));
+                      }
+                  }),
+                  255);
         EXPECT_TRUE(matches(sim::row(2), report_pattern(c.text))) << sim::row(2);
         EXPECT_EQ(sim::row(4), "Hit any key to return to system");
     }
@@ -197,18 +205,41 @@ TEST_F(Frame, TrapsBecomeRunTimeErrors) {
         bool at_trap;  // the location is the failing instruction's
     };
     const Case cases[] = {
-        {TRAP_DIVIDE, true, "Division by zero", true},
-        {TRAP_DIVIDE, false, "Division by zero", false},
-        {TRAP_OVERFLOW, true, "Overflow", true},
-        {TRAP_OVERFLOW, false, "Illegal function call", false},
+        {plat::TRAP_DIVIDE, true, "Division by zero", true},
+        {plat::TRAP_DIVIDE, false, "Division by zero", false},
+        {plat::TRAP_OVERFLOW, true, "Overflow", true},
+        {plat::TRAP_OVERFLOW, false, "Illegal function call", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         sim::reset();
         answer_key_prompt();
-        EXPECT_EQ(run_body([&] { rt_trap(c.kind, 0x12AB34CD, c.in_program_code); }), 255);
+        EXPECT_EQ(run_body([&] { sim::trap(c.kind, 0x12AB34CD, c.in_program_code); }), 255);
         EXPECT_TRUE(matches(sim::row(2), report_pattern(c.text))) << sim::row(2);
         EXPECT_EQ(address_of(sim::row(2)) == "12AB:34CD", c.at_trap);
+    }
+}
+
+// The plain frame reports nothing: a trap ends its program with 255, the
+// handlers and break checking given back.
+uint8_t plain_trap_kind = 0;
+
+void plain_body_that_traps() {
+    rt::plain_write(T("before\r\n"));
+    sim::trap(plain_trap_kind, 0x12AB34CD, true);
+    rt::plain_write(T("after\r\n"));
+}
+
+TEST_F(Frame, TrapsEndAPlainProgramWith255) {
+    const rt::Program plain = {"PLAIN   ", plain_body_that_traps, false};
+    for (uint8_t kind : {plat::TRAP_DIVIDE, plat::TRAP_OVERFLOW}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        sim::reset();
+        plain_trap_kind = kind;
+        EXPECT_EQ(sim::run_plain(plain), 255);
+        EXPECT_EQ(sim::screen_text(), "before");
+        EXPECT_FALSE(sim::pc().handlers_taken);
+        EXPECT_EQ(sim::pc().break_check, 1);
     }
 }
 
@@ -275,7 +306,9 @@ TEST_F(Frame, EndProgramGivesBackWithoutPrompt) {
 }
 
 std::vector<std::pair<int, int>> hooked;
-void hook(uint8_t number, uint8_t error_class) { hooked.push_back({number, error_class}); }
+void hook(rt::Message error) {
+    hooked.push_back({rt::detail::number_of(error), rt::detail::class_of(error)});
+}
 
 TEST_F(Frame, ErrorHookTakesTheErrorUntilCleared) {
     hooked.clear();
@@ -296,7 +329,7 @@ TEST_F(Frame, ErrorHookTakesTheErrorUntilCleared) {
 
 TEST_F(Frame, MemoryErrorWhileTheBodyRunsHasTheShortEnd) {
     sim::pc().stdout_redirected = true;
-    EXPECT_EQ(run_body([] { rt::detail::raise(2, 152); }), 255);
+    EXPECT_EQ(run_body([] { rt::detail::raise(rt::detail::message(2, 152)); }), 255);
     auto& p = sim::pc();
     EXPECT_EQ(p.stdout_bytes, "\r\nOut of memory\r\n");
     EXPECT_FALSE(p.handlers_taken);

@@ -8,6 +8,8 @@
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "runtime/fullname.h"
+#include "runtime/messages.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -30,10 +32,10 @@ void check(const Case& c) {
     disk.drives[c.drive].current_directory = c.directory;
 
     char out[rt::detail::FULL_NAME_SIZE];
-    rt::Text text{reinterpret_cast<const uint8_t*>(c.name.data()),
-                  static_cast<uint16_t>(c.name.size())};
-    uint8_t error = rt::detail::full_name(text, out);
-    std::string got = error ? "#" + std::to_string(error) : std::string(out);
+    rt::Message error = rt::detail::full_name(support::text(c.name), out);
+    std::string got = error != rt::detail::RTE_NONE
+                          ? "#" + std::to_string(rt::detail::number_of(error))
+                          : std::string(out);
     EXPECT_EQ(got, c.expected);
 }
 
@@ -147,8 +149,9 @@ TEST(FullName, AFailedDirectoryQueryRefusesTheDrive) {
         p.fail_call = q.fail_call;
         p.fault_error = q.error;
         char out[rt::detail::FULL_NAME_SIZE];
-        uint8_t error = rt::detail::full_name(rt::T("zovez.txt"), out);
-        EXPECT_EQ("#" + std::to_string(error), q.expected);
+        rt::Message error = rt::detail::full_name(rt::T("zovez.txt"), out);
+        EXPECT_EQ(rt::detail::class_of(error), rt::detail::CLASS_ERROR);
+        EXPECT_EQ("#" + std::to_string(rt::detail::number_of(error)), q.expected);
         std::vector<std::string> expected_calls = {"current_drive()", "free_space(3)",
                                                    "current_directory(3)"};
         expected_calls.resize(q.fail_call);

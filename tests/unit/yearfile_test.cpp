@@ -23,7 +23,7 @@ const char* const READER_NAME = "c:\\quorvel\\zovez.txt";
 
 // The message text of a run-time error, as its report shows it.
 std::string message(uint8_t number) {
-    rt::Text t = rt::detail::message_text(number, rt::detail::CLASS_ERROR);
+    rt::Text t = rt::detail::message_text(rt::detail::message(number, rt::detail::CLASS_ERROR));
     return std::string(reinterpret_cast<const char*>(t.bytes), t.length);
 }
 
@@ -80,7 +80,7 @@ void fresh_pc() {
 
 // Errors that an error hook took, in order; the body goes on after each.
 std::vector<int> hooked;
-void hook(uint8_t number, uint8_t) { hooked.push_back(number); }
+void hook(rt::Message error) { hooked.push_back(rt::detail::number_of(error)); }
 
 struct Case {
     const char* what;

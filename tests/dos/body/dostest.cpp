@@ -104,7 +104,7 @@ void variable() {
 }
 
 void single_precision() {
-    if (!plat::ready_floating_point()) {
+    if (!rt::floating_point_ready()) {
         rt::print_line(T("no floating point"));
         rt::end_program();
     }
