@@ -8,25 +8,29 @@
 #
 # Usage: new-program-test.sh BUILD_DIR VERSION
 #   (BUILD_DIR: a built tree's build folder, for its virtual clock)
-# Exit code 77 (skipped) when the tree is not a git checkout or there are
-# no user namespaces.
+# Exit code 77 (skipped) when there are no user namespaces.
 set -euo pipefail
 build=${1:?usage: new-program-test.sh BUILD_DIR VERSION}
 version=${2:?usage: new-program-test.sh BUILD_DIR VERSION}
 build=$(cd "$build" && pwd)
 top=$(cd "$(dirname "$0")/../.." && pwd)
-git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "not a git checkout: skipped"; exit 77; }
 unshare --user --map-root-user true 2>/dev/null || { echo "no user namespaces: skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# The tree as git sees it, with the files not yet added.
+# The tree as git sees it, with the files not yet added; without git (a
+# copy of the tree), all of it but the build folders and the npm packages.
 src=$work/src
 mkdir -p "$src"
-(cd "$top" && git ls-files --cached --others --exclude-standard -z |
-  while IFS= read -r -d '' f; do [ -f "$f" ] && printf '%s\0' "$f"; done |
-  tar -cf - --null -T -) | tar -xf - -C "$src"
+if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$top" && git ls-files --cached --others --exclude-standard -z |
+    while IFS= read -r -d '' f; do [ -f "$f" ] && printf '%s\0' "$f"; done |
+    tar -cf - --null -T -) | tar -xf - -C "$src"
+else
+  (cd "$top" && tar -cf - --exclude=./.git --exclude='./build' --exclude='./build-*' \
+    --exclude=./web/node_modules .) | tar -xf - -C "$src"
+fi
 
 mkdir "$src/hello"
 cat >"$src/hello/hello.h" <<'EOF'

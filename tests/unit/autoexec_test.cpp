@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "install/autoexec.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -15,10 +16,6 @@ using install::Outcome;
 using install::Place;
 
 const std::string LINE = "C:\\QUORVEL\\QUORVEL\r\n";  // the line the installer puts in
-
-rt::Text text_of(const std::string& s) {
-    return rt::text_of(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size()));
-}
 
 std::string quote(const std::string& s) {
     std::string q;
@@ -50,7 +47,7 @@ using EditFunction = install::Result (*)(rt::Text, uint8_t*, uint16_t);
 Edit edit(EditFunction f, const std::optional<std::string>& old, uint16_t capacity = 65535) {
     constexpr uint8_t UNTOUCHED = 0xEE;
     std::vector<uint8_t> out(capacity, UNTOUCHED);
-    install::Result r = f(old ? text_of(*old) : rt::Text{nullptr, 0}, out.data(), capacity);
+    install::Result r = f(old ? support::text(*old) : rt::Text{nullptr, 0}, out.data(), capacity);
     size_t written = r.outcome == Outcome::Changed ? r.length : 0;
     for (size_t i = written; i < out.size(); ++i) {
         if (out[i] != UNTOUCHED) {
@@ -121,7 +118,7 @@ TEST(Autoexec, RunsQuorvel) {
         {std::string("QUOR\0VEL", 8), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(install::runs_quorvel(text_of(c.line)), c.runs)
+        EXPECT_EQ(install::runs_quorvel(support::text(c.line)), c.runs)
             << "line \"" << quote(c.line) << "\"";
     }
 }

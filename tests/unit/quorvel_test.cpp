@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sim/sim.h"
+#include "tests/support/support.h"
 #include "quorvel/quorvel.h"
 
 namespace {
@@ -28,8 +29,7 @@ void keys_on_demand() {
 
 std::string g_text;
 void set_body() {
-    quorvel::set_date_text(rt::text_of(reinterpret_cast<const uint8_t*>(g_text.data()),
-                                       static_cast<uint16_t>(g_text.size())));
+    quorvel::set_date_text(support::text(g_text));
     rt::end_program();
 }
 

@@ -75,8 +75,7 @@ TEST_F(Shell, CommandTail) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        uint8_t code = run_command(rt::text_of(reinterpret_cast<const uint8_t*>(c.command.data()),
-                                               static_cast<uint16_t>(c.command.size())));
+        uint8_t code = run_command(support::text(c.command));
         auto& p = sim::pc();
         if (c.tail.empty()) {
             // refused before anything else: nothing given back or shrunk
