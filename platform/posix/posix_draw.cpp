@@ -32,18 +32,20 @@ struct Drawing {
     bool paste_marks = false;
     char out_buf[1 << 16] = {};
     size_t out_len = 0;
-    // Standard output is a pipe or a socket and some of it went out: the
-    // terminal may show it (zovez | tee log) wherever its cursor stood, so
+    // Standard output is a pipe or a socket (or some of it went out to
+    // one): the terminal may show it (zovez | tee log) wherever its cursor
+    // stood, so
     // nothing it shows is known any more. What the display memory gets from
     // the BIOS cursor of that moment on (the echo of a line typed) is drawn
     // at the terminal's cursor, with relative moves on its row alone, and
     // taken away before more of the output goes.
     bool beside_stream = false;
-    bool echo_unanchored = false;  // the anchor is taken again at the next drawing
-    int echo_from = 0;             // the memory's cell (row * columns + column) at the anchor
-    int echo_column = 0;           // the terminal's column there (-1: not asked yet)
-    int echo_at = 0;               // the terminal's cursor, in cells behind the anchor
-    int echo_end = 0;              // the cells behind the anchor that were drawn
+    bool stream_looked_at = false;  // whether standard output may show was asked
+    bool echo_unanchored = false;   // the anchor is taken again at the next drawing
+    int echo_from = 0;              // the memory's cell (row * columns + column) at the anchor
+    int echo_column = 0;            // the terminal's column there (-1: not asked yet)
+    int echo_at = 0;                // the terminal's cursor, in cells behind the anchor
+    int echo_end = 0;               // the cells behind the anchor that were drawn
 };
 
 constinit Drawing drawing;
@@ -514,11 +516,29 @@ void draw_cells(bool place_cursor);
 
 }  // namespace
 
+// Standard output into a pipe or a socket may show on the terminal from
+// the start (zovez | tee log): then nothing but the echo is ever drawn
+// there, not even the clear of a program's start, so that the terminal
+// reads like the output, whose lines may reach it later than the drawing.
+namespace {
+
+void look_at_stream() {
+    if (drawing.stream_looked_at) return;
+    drawing.stream_looked_at = true;
+    if (!drawing.beside_stream && stream_may_show()) {
+        drawing.beside_stream = true;
+        drawing.echo_unanchored = true;
+    }
+}
+
+}  // namespace
+
 // Before the output: the terminal up to date, or the echo taken away (the
 // cursor back at the anchor, the rest of the row erased) and the terminal's
 // own pen and autowrap back for the output.
 void before_stream() {
     if (!terminal.screen) return;
+    look_at_stream();
     if (!drawing.beside_stream) {
         draw_cells(true);
         send();
@@ -542,6 +562,7 @@ void before_stream() {
 // or a device the drawing goes on as on the PC, where the echo stays.
 void after_stream() {
     if (!terminal.screen) return;
+    look_at_stream();
     if (!drawing.beside_stream) {
         if (!stream_may_show()) return;
         drawing.beside_stream = true;
@@ -553,6 +574,7 @@ void after_stream() {
 // also its cursor with the BIOS cursor and its shape.
 void draw(bool place_cursor) {
     if (!terminal.screen) return;
+    look_at_stream();
     if (drawing.beside_stream) {
         follow_terminal_size();
         find_echo_column(place_cursor);  // before the busy section: it waits for the answer
@@ -705,6 +727,7 @@ void echo_scroll(int lines, uint8_t attr, int top, int left, int bottom, int rig
 // display memory changes.
 void before_scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
     if (!terminal.screen) return;
+    look_at_stream();
     if (drawing.beside_stream) {
         echo_scroll(lines, attr, top, left, bottom, right);
         return;

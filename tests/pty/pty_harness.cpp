@@ -1,6 +1,7 @@
 #include "tests/pty/pty_harness.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -86,6 +87,12 @@ Session::Session(const Options& o) : answer_queries_(o.answer_queries) {
     tcgetattr(slave_, &initial_);
     int out_pipe[2] = {-1, -1};
     if (o.stdout_to_pipe && pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (o.stdout_to_file) {
+        char name[] = "/tmp/pty-stdout-XXXXXX";
+        out_file_ = mkostemp(name, O_CLOEXEC);
+        if (out_file_ < 0) throw std::runtime_error("mkostemp");
+        unlink(name);
+    }
 
     std::vector<std::string> env = child_environment(o);
     std::vector<char*> argv, envp;
@@ -107,7 +114,7 @@ Session::Session(const Options& o) : answer_queries_(o.answer_queries) {
         if (!o.stdin_path.empty()) in = open(o.stdin_path.c_str(), O_RDONLY);
         if (o.stdin_fd >= 0) in = o.stdin_fd;
         dup2(in, 0);
-        dup2(o.stdout_to_pipe ? out_pipe[1] : slave_, 1);
+        dup2(o.stdout_to_pipe ? out_pipe[1] : out_file_ >= 0 ? out_file_ : slave_, 1);
         dup2(slave_, 2);
         rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
@@ -131,9 +138,20 @@ Session::~Session() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {master_, slave_, pipe_})
+    for (int fd : {master_, slave_, pipe_, out_file_})
         if (fd >= 0) close(fd);
     if (vt_) vterm_free(vt_);
+}
+
+const std::string& Session::piped() const {
+    if (out_file_ >= 0) {
+        piped_.clear();
+        char buf[4096];
+        ssize_t n = 0;
+        for (off_t at = 0; (n = pread(out_file_, buf, sizeof buf, at)) > 0; at += n)
+            piped_.append(buf, static_cast<size_t>(n));
+    }
+    return piped_;
 }
 
 void Session::on_output(const char* bytes, size_t n, void* user) {

@@ -21,6 +21,7 @@ struct Options {
     int rows = 25;
     int columns = 80;
     bool stdout_to_pipe = false;  // standard output a pipe, the pty stays as 0 and 2
+    bool stdout_to_file = false;  // standard output a file (as > out.txt), read by piped()
     bool stdin_null = false;      // standard input /dev/null
     std::string stdin_path;       // standard input this file, opened for reading ("" = the pty)
     int stdin_fd = -1;            // standard input this descriptor of ours (-1 = the pty)
@@ -92,7 +93,8 @@ public:
 
     size_t bytes_received() const { return received_.size(); }
     const std::string& received() const { return received_; }  // everything sent to the pty
-    const std::string& piped() const { return piped_; }        // what reached the stdout pipe
+    // What reached the standard output pipe, or the file.
+    const std::string& piped() const;
     pid_t pid() const { return pid_; }
 
 private:
@@ -105,6 +107,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     int pipe_ = -1;
+    int out_file_ = -1;  // the file of standard output, unlinked
     pid_t pid_ = -1;
     int status_ = -1;
     bool exited_ = false;
@@ -115,7 +118,7 @@ private:
     bool cursor_blink_ = false;
     termios initial_{};
     std::string received_;
-    std::string piped_;
+    mutable std::string piped_;
 };
 
 // Whether two terminal settings are the same in every flag and control

@@ -173,14 +173,13 @@ TEST(Tee, TheTerminalReadsLikeTheLog) {
         if (c.columns == 80) {
             EXPECT_EQ(quorvel, pty::dos_to_utf8(pty::QUORVEL_STREAM_1994_TO_1996));
         }
-        std::vector<std::string> rows = rows_of(quorvel, c.columns);
+        // quorvel clears nothing on the terminal either: it reads like the
+        // whole log, whatever tee brought late
+        std::vector<std::string> rows = rows_of(written, c.columns);
+        if (rows.size() > 25) rows.erase(rows.begin(), rows.end() - 25);
         for (int r = 1; r <= 25; ++r) {
             std::string expected = r <= static_cast<int>(rows.size()) ? rows[r - 1] : "";
             while (!expected.empty() && expected.back() == ' ') expected.pop_back();
-            // quorvel clears the terminal itself at its start, while the
-            // answer's line that zovez wrote just before may still be in the
-            // pipe: tee can bring it after the clear, onto the first row
-            if (r == 1 && s.row(r) == "1996") continue;
             EXPECT_EQ(s.row(r), expected) << "row " << r << "\n" << s.screen_text();
         }
         EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");

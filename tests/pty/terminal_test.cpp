@@ -252,7 +252,7 @@ TEST(Stream, RowsAndReportAreBytesOnStandardOutput) {
         bool utf8 = std::string(locale) == "C.UTF-8";
         pty::Options o = demo("");
         o.env.push_back(std::string("LC_ALL=") + locale);
-        o.stdout_to_pipe = true;
+        o.stdout_to_file = true;
         o.prefill = "$ rtdemo > out.txt\r\n";
         pty::Session s(o);
         int status = s.wait_exit();

@@ -212,7 +212,7 @@ const std::string QUORVEL_STREAM = pty::QUORVEL_STREAM_1994_TO_1996;
 TEST(ZovezTerminal, RedirectedOutputAtATerminalStillHasTheScreen) {
     Drive d;
     pty::Options o = d.run();
-    o.stdout_to_pipe = true;
+    o.stdout_to_file = true;
     o.env.push_back("LC_ALL=C");  // the output holds the DOS bytes
     o.prefill = "$ zovez > out.txt\r\n";
     pty::Session s(o);

@@ -19,6 +19,13 @@ inline rt::Text text(const std::string& s) {
 
 inline std::string rep(int n, char c) { return std::string(static_cast<size_t>(n), c); }
 
+// How many times `part` stands in `text`, overlapping ones counted.
+inline int count_of(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 // True when the pattern (a regular expression) matches the whole text.
 inline bool matches(const std::string& text, const std::string& pattern) {
     return std::regex_match(text, std::regex(pattern));
