@@ -7,8 +7,12 @@ ratios A/B of each pair. Each command is started with posix_spawn, standard
 input from a file (or /dev/null), standard output and error to /dev/null.
 
 usage: paired.py [--runs N] [--warmup N] [--stdin FILE] [--cwd DIR] [--json]
-                 --a 'COMMAND A' --b 'COMMAND B'
-Commands are split as a shell splits words (no expansion).
+                 [--preload LIBRARY] --a 'COMMAND A' --b 'COMMAND B'
+Commands are split as a shell splits words (no expansion). With --preload,
+both commands (and not this script) start with LD_PRELOAD=LIBRARY: run
+inside `unshare --user --map-root-user` with the virtual clock there, every
+timed process is spawned in that one namespace, and the cost of entering it
+is counted for neither.
 """
 import argparse
 import json
@@ -19,14 +23,14 @@ import sys
 import time
 
 
-def run_once(argv, stdin_path, cwd):
+def run_once(argv, stdin_path, cwd, env=None):
     fin = os.open(stdin_path, os.O_RDONLY)
     fout = os.open(os.devnull, os.O_WRONLY)
     here = os.getcwd()
     os.chdir(cwd)
     try:
         t0 = time.perf_counter_ns()
-        pid = os.posix_spawnp(argv[0], argv, os.environ,
+        pid = os.posix_spawnp(argv[0], argv, os.environ if env is None else env,
                               file_actions=[(os.POSIX_SPAWN_DUP2, fin, 0),
                                             (os.POSIX_SPAWN_DUP2, fout, 1),
                                             (os.POSIX_SPAWN_DUP2, fout, 2)])
@@ -46,17 +50,19 @@ def main():
     p.add_argument("--stdin", default=os.devnull)
     p.add_argument("--cwd", default=".")
     p.add_argument("--json", action="store_true")
+    p.add_argument("--preload")
     p.add_argument("--a", required=True)
     p.add_argument("--b", required=True)
     o = p.parse_args()
     a, b = shlex.split(o.a), shlex.split(o.b)
+    env = dict(os.environ, LD_PRELOAD=o.preload) if o.preload else None
     for _ in range(o.warmup):
-        run_once(a, o.stdin, o.cwd)
-        run_once(b, o.stdin, o.cwd)
+        run_once(a, o.stdin, o.cwd, env)
+        run_once(b, o.stdin, o.cwd, env)
     ta, tb, ratios = [], [], []
     for _ in range(o.runs):
-        x = run_once(a, o.stdin, o.cwd)[0]
-        y = run_once(b, o.stdin, o.cwd)[0]
+        x = run_once(a, o.stdin, o.cwd, env)[0]
+        y = run_once(b, o.stdin, o.cwd, env)[0]
         ta.append(x)
         tb.append(y)
         ratios.append(x / y)

@@ -54,10 +54,13 @@ char current_letter = 'C';
 std::string other_directories[26];
 
 // The files this platform opened, by handle, with the access each was
-// opened for.
+// opened for, and whether the handle still stands at the start of a regular
+// file where it was opened: nothing has read, written or moved it since,
+// and no other process holds the descriptor (it closes on exec).
 struct OpenFile {
     bool open;
     uint8_t access;
+    bool at_start;
 };
 OpenFile open_files[0x10000];
 
@@ -130,13 +133,39 @@ uint16_t fail_errno(Where where) { return fail(dos_error(errno, where)); }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
 
+// A path that realpath would give back as it is, unless a link is met on
+// the way: absolute, and without "." or ".." or an empty name.
+bool plain_path(const std::string& path) {
+    if (path.size() < 2 || path[0] != '/' || path.back() == '/') return false;
+    // each name starts after a '/' and ends before the next one or the end
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '/') continue;
+        size_t end = path.find('/', i + 1);
+        size_t length = (end == std::string::npos ? path.size() : end) - i - 1;
+        if (length == 0 || (length <= 2 && path.compare(i + 1, length, "..", length) == 0))
+            return false;
+    }
+    return true;
+}
+
 // The folder of a drive letter (upper case), resolved; none when the drive
-// does not exist.
+// does not exist. A plain path that the host opens as a folder with no link
+// on the way is its own resolution, found without asking for each name.
 std::optional<std::string> drive_folder(char letter) {
     std::string variable = std::string("DOSDRIVE_") + letter;
     const char* value = std::getenv(variable.c_str());
     std::string folder = value && *value ? value : letter == 'C' ? "/" : "";
     if (folder.empty()) return std::nullopt;
+    if (plain_path(folder)) {
+        open_how how = {};
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        long fd = syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
+        if (fd >= 0) {
+            close(static_cast<int>(fd));
+            return folder;
+        }
+    }
     char resolved[PATH_MAX];
     if (!realpath(folder.c_str(), resolved)) return std::nullopt;
     struct stat st;
@@ -323,13 +352,13 @@ bool read_only(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 // so no descriptor has to be copied.
 int fd_of(uint16_t handle) { return handle - FIRST_FILE_HANDLE; }
 
-uint16_t adopt(int fd, uint8_t access, uint16_t* handle) {
+uint16_t adopt(int fd, uint8_t access, bool regular, uint16_t* handle) {
     if (fd > 0xFFFF - FIRST_FILE_HANDLE) {
         close(fd);
         return fail(ERR_TOO_MANY_OPEN);
     }
     *handle = static_cast<uint16_t>(fd + FIRST_FILE_HANDLE);
-    open_files[*handle] = OpenFile{true, access};
+    open_files[*handle] = OpenFile{true, access, regular};
     return ERR_NONE;
 }
 
@@ -642,7 +671,8 @@ uint16_t create_new_file(const char* name, uint16_t attributes, uint16_t* handle
         if (errno == EEXIST) return fail(ERR_FILE_EXISTS);
         return fail_errno(Where::File);
     }
-    return adopt(fd, 2, handle);
+    // a new file, made here: a regular one
+    return adopt(fd, 2, true, handle);
 }
 
 uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
@@ -678,12 +708,14 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
         close(fd);
         return fail(ERR_UNKNOWN_UNIT);
     }
-    int status = fcntl(fd, F_GETFL);
-    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    // Reads and writes wait again. Of the flags the open was given, Linux
+    // lets F_SETFL change O_NONBLOCK alone, so the others need not be asked
+    // first.
+    if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         close(fd);
         return fail_errno(Where::File);
     }
-    return adopt(fd, access, handle);
+    return adopt(fd, access, S_ISREG(st.st_mode), handle);
 }
 
 uint16_t close_file(uint16_t handle) {
@@ -696,6 +728,13 @@ uint16_t close_file(uint16_t handle) {
 uint16_t seek_file(uint16_t handle, int32_t offset, uint8_t whence, uint32_t* position) {
     if (!access_of(handle)) return fail(ERR_INVALID_HANDLE);
     if (whence > 2) return fail(ERR_INVALID_FUNCTION);
+    // To the start of a regular file that the handle has not left: there
+    // already, as the host would answer.
+    if (whence == 0 && offset == 0 && open_files[handle].at_start) {
+        if (position) *position = 0;
+        return ERR_NONE;
+    }
+    open_files[handle].at_start = false;
     static const int host_whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     off_t at = lseek(fd_of(handle), offset, host_whence[whence]);
     if (at < 0) return fail_errno(Where::Handle);
@@ -710,6 +749,7 @@ uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done
     const uint8_t* access = access_of(handle);
     if (!access) return fail(ERR_INVALID_HANDLE);
     if (*access == 1) return fail(ERR_ACCESS_DENIED);
+    open_files[handle].at_start = false;
     ssize_t n;
     do n = read(fd_of(handle), buffer, count);
     while (n < 0 && errno == EINTR);
@@ -726,6 +766,7 @@ uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_
     const uint8_t* access = access_of(handle);
     if (!access) return fail(ERR_INVALID_HANDLE);
     if (*access == 0) return fail(ERR_ACCESS_DENIED);
+    open_files[handle].at_start = false;
     if (count == 0) {
         // A write of no bytes cuts the file at the position.
         off_t at = lseek(fd_of(handle), 0, SEEK_CUR);
