@@ -278,6 +278,9 @@ TEST(Redraw, SendsOnlyTheChangedCells) {
     pty::Session s(demo("redraw"));
     ASSERT_TRUE(s.wait_for_text(ROW3)) << s.screen_text();
     EXPECT_FALSE(s.settings().c_lflag & (ICANON | ECHO)) << "typing would show on the rows";
+    // the key is awaited: what the drawing sent for it (the request for
+    // marked pastes comes with the wait) is all there
+    ASSERT_TRUE(s.wait_for([&] { return s.bracketed_paste(); })) << "no key awaited";
     size_t first_drawing = s.bytes_received();
     s.send("x");
     ASSERT_TRUE(s.wait_for_text("Voilà l'été!")) << s.screen_text();

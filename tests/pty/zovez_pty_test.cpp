@@ -435,6 +435,8 @@ TEST(ZovezDrawing, EachKeySendsLittle) {
     Drive d;
     pty::Session s(d.run());
     ASSERT_TRUE(wait_for_question(s)) << s.screen_text();
+    // the request for marked pastes comes with the key wait, a moment after
+    ASSERT_TRUE(s.wait_for([&] { return s.bracketed_paste(); }, TIMEOUT_MS));
     // what the question sent, the cursor query that comes before it left out
     std::string question = s.received();
     for (size_t at; (at = question.find("\x1b[6n")) != std::string::npos;) question.erase(at, 4);
