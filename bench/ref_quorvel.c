@@ -4,15 +4,25 @@
  * time of day kept), and write the screen text in one write. It prints the
  * same bytes as quorvel with its output redirected. bench/run.sh builds it
  * (cc -O2) and runs it, as it runs quorvel, only inside a user namespace
- * with the virtual clock preloaded. */
+ * with the virtual clock preloaded; without that clock it refuses to run, so
+ * that a run by hand as root never sets the machine's real clock. */
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <time.h>
 #include <unistd.h>
 
 #define E "\xc3\xa9"
 
 int main(void) {
+    const char* preload = getenv("LD_PRELOAD");
+    if (!preload || !strstr(preload, "libvclock")) {
+        static const char why[] =
+            "ref_quorvel: only with the virtual clock preloaded (bench/run.sh)\n";
+        if (write(2, why, sizeof why - 1) < 0) return 255;
+        return 255;
+    }
     char year[4];
     int fd = open("zovez.txt", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return 255;

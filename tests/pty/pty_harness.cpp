@@ -63,6 +63,24 @@ void append_utf8(std::string& s, uint32_t u) {
     }
 }
 
+// Row r (0-based) of a libvterm screen as UTF-8, trailing blanks removed.
+std::string screen_row(VTermScreen* screen, int r, int columns) {
+    std::string s;
+    for (int c = 0; c < columns; ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+        if (cell.chars[0] == 0) {
+            s += ' ';
+            continue;
+        }
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
+            append_utf8(s, cell.chars[i]);
+        if (cell.width == 2) ++c;
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 }  // namespace
 
 Session::Session(const Options& o) : answer_queries_(o.answer_queries) {
@@ -285,20 +303,7 @@ std::string Session::row(int r) const {
     VTermScreen* screen = vterm_obtain_screen(vt_);
     int rows = 0, columns = 0;
     vterm_get_size(vt_, &rows, &columns);
-    std::string s;
-    for (int c = 0; c < columns; ++c) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen, VTermPos{r - 1, c}, &cell);
-        if (cell.chars[0] == 0) {
-            s += ' ';
-            continue;
-        }
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
-            append_utf8(s, cell.chars[i]);
-        if (cell.width == 2) ++c;
-    }
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+    return screen_row(screen, r - 1, columns);
 }
 
 std::string Session::screen_text() const {
@@ -394,22 +399,8 @@ std::vector<std::string> replayed_rows(const std::string& prefill, const std::st
     vterm_input_write(vt, prefill.data(), prefill.size());
     vterm_input_write(vt, bytes.data(), bytes.size());
     std::vector<std::string> out;
-    for (int r = 0; r < rows; ++r) {
-        std::string s;
-        for (int c = 0; c < columns; ++c) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
-            if (cell.chars[0] == 0) {
-                s += ' ';
-                continue;
-            }
-            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
-                append_utf8(s, cell.chars[i]);
-            if (cell.width == 2) ++c;
-        }
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        out.push_back(s);
-    }
+    out.reserve(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) out.push_back(screen_row(screen, r, columns));
     vterm_free(vt);
     return out;
 }
