@@ -53,7 +53,7 @@ inline bool entry_of(const std::string& name, Entry* out) {
     for (char c : base + extension)
         if (!name_character(c)) return false;
     for (size_t i = 0; i < base.size(); ++i) out->form[i] = capital(base[i]);
-    for (size_t i = 0; i < extension.size(); ++i) out->form[8 + i] = capital(extension[i]);
+    for (size_t i = 0; i < extension.size() && i < 3; ++i) out->form[8 + i] = capital(extension[i]);
     return true;
 }
 

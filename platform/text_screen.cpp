@@ -17,8 +17,17 @@ void line_feed(TextScreen& s, const ScreenEvents& events) {
 
 }  // namespace
 
+namespace {
+
+// `count` blanks in `attr` from `dst` on.
+void blank_cells(Cell* dst, int count, uint8_t attr) {
+    for (int c = 0; c < count; ++c) dst[c] = Cell{0x20, attr, true};
+}
+
+}  // namespace
+
 void clear(TextScreen& s, uint8_t attr) {
-    for (int i = 0; i < s.rows * s.columns; ++i) s.cells[i] = Cell{0x20, attr, true};
+    scroll_up(s, 0, attr, 0, 0, s.rows - 1, s.columns - 1, ScreenEvents{nullptr, nullptr});
 }
 
 void teletype(TextScreen& s, uint8_t b, const ScreenEvents& events) {
@@ -56,14 +65,14 @@ void scroll_up(TextScreen& s, int lines, uint8_t attr, int top, int left, int bo
     if (top > bottom || left > right) return;
     if (lines == 0 || lines > bottom - top) lines = bottom - top + 1;  // a clear
     if (events.before_scroll) events.before_scroll(lines, attr, top, left, bottom, right);
-    for (int r = top; r <= bottom; ++r) {
-        Cell* dst = &s.at(r, left);
-        if (r + lines <= bottom) {
-            memcpy(dst, &s.at(r + lines, left), sizeof(Cell) * (right - left + 1));
-        } else {
-            for (int c = 0; c <= right - left; ++c) dst[c] = Cell{0x20, attr, true};
-        }
-    }
+    int width = right - left + 1;
+    int r = top;
+    for (; r + lines <= bottom; ++r) memcpy(&s.at(r, left), &s.at(r + lines, left), sizeof(Cell) * width);
+    // The rows that come in: the first one blanked cell by cell, the others
+    // copied from it.
+    const Cell* blank_row = &s.at(r, left);
+    blank_cells(&s.at(r, left), width, attr);
+    for (++r; r <= bottom; ++r) memcpy(&s.at(r, left), blank_row, sizeof(Cell) * width);
 }
 
 void put_cells(TextScreen& s, int row, int column, const uint8_t* chars, uint16_t count,

@@ -289,14 +289,17 @@ void stream_out(const void* bytes, uint16_t count) {
     plat::write_file(1, bytes, count, &done);  // a failure is ignored
 }
 
+// The text goes out in runs, each line end as CR LF. A run is never empty:
+// a write of no bytes would cut a file short where it stands.
 void stream_write(Text text) {
     static const uint8_t crlf[2] = {CARRIAGE_RETURN, LINE_FEED};
+    uint16_t run = 0;  // where the run not written yet begins
     for (uint16_t i = 0; i < text.length; ++i) {
         uint8_t b = text.bytes[i];
         if (b == LINE_FEED || b == CARRIAGE_RETURN) {
+            if (i > run) stream_out(text.bytes + run, static_cast<uint16_t>(i - run));
             stream_out(crlf, 2);
-        } else {
-            stream_out(&b, 1);
+            run = static_cast<uint16_t>(i + 1);
         }
         if (b >= LINE_FEED && b <= CARRIAGE_RETURN) {
             con.stream_column = 1;
@@ -306,6 +309,7 @@ void stream_write(Text text) {
             ++con.stream_column;
         }
     }
+    if (text.length > run) stream_out(text.bytes + run, static_cast<uint16_t>(text.length - run));
 }
 
 void write(Text text) {

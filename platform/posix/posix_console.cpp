@@ -92,15 +92,24 @@ bool stream_may_show() {
 
 namespace {
 
-// A byte of standard output in stream mode, as the locale wants it.
-void encode_stream(uint8_t byte) {
+// Bytes of standard output in stream mode, as the locale wants them.
+void encode_stream(const uint8_t* bytes, size_t count) {
     static StreamEncoder encoder(utf8_locale());
-    char bytes[3];
-    for (size_t i = 0, n = encoder.encode(byte, bytes); i < n; ++i) {
-        if (console.stream_len == sizeof console.stream_buf) send_stream();
-        console.stream_buf[console.stream_len++] = bytes[i];
+    constexpr size_t WIDEST = 3;  // the bytes one byte may become
+    while (count > 0) {
+        size_t room = (sizeof console.stream_buf - console.stream_len) / WIDEST;
+        if (room == 0) {
+            send_stream();
+            continue;
+        }
+        size_t n = count < room ? count : room;
+        console.stream_len += encoder.encode(bytes, n, console.stream_buf + console.stream_len);
+        bytes += n;
+        count -= n;
     }
 }
+
+void encode_stream(uint8_t byte) { encode_stream(&byte, 1); }
 
 // A byte of standard output in stream mode. The copy of a line that a
 // plain terminal has echoed already (its bytes, then CR LF) is left out;
@@ -172,12 +181,15 @@ bool console_output(uint16_t handle) { return handle <= 2 && console.console_out
 constexpr uint16_t CONSOLE_INFO = 0x80D3;
 constexpr uint16_t FILE_INFO = 0x0002;  // a file on drive C:
 
+// Linux's /dev/null, character device 1:3, as st_rdev holds it.
+constexpr dev_t NULL_DEVICE = (1 << 8) | 3;
+
 uint16_t host_device_info(int fd, uint16_t* info) {
     struct stat st = {};
     if (fstat(fd, &st) != 0) return plat::ERR_INVALID_HANDLE;
     if (!S_ISCHR(st.st_mode)) {
         *info = FILE_INFO;
-    } else if (major(st.st_rdev) == 1 && minor(st.st_rdev) == 3) {
+    } else if (st.st_rdev == NULL_DEVICE) {
         *info = 0x8084;  // the NUL device
     } else {
         *info = 0x80C0;  // a character device, not the console
@@ -252,7 +264,10 @@ bool console_io(uint16_t handle, bool write, void* buffer, uint16_t count, uint1
             *done = count;
         } else if (handle == 1) {
             enter_busy();
-            for (uint16_t i = 0; i < count; ++i) put_stream(bytes[i]);
+            // Byte by byte only while a copy of an echoed line may be due.
+            uint16_t i = 0;
+            while (i < count && console.echoed_ended) put_stream(bytes[i++]);
+            encode_stream(bytes + i, count - i);
             leave_busy();
             *done = count;
         } else {

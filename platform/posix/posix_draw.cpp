@@ -128,7 +128,14 @@ void put_glyph(uint8_t ch) {
 // ---- drawing -----------------------------------------------------------------
 
 void forget_shown() {
-    for (int i = 0; i < memory.rows * memory.columns; ++i) drawing.shown[i].known = false;
+    // an unknown cell's character and attribute are never looked at
+    memset(drawing.shown, 0, sizeof(Cell) * static_cast<size_t>(memory.rows * memory.columns));
+    start_drawing();
+}
+
+// The terminal's cursor and pen are not known. At start (and from
+// forget_shown) no cell is known either.
+void start_drawing() {
     drawing.at_row = drawing.at_column = -1;
     drawing.pen = -1;
     // Beside the output the terminal's cursor is taken where it is now.

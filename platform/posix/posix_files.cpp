@@ -30,7 +30,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <array>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,12 +48,31 @@ namespace {
 
 constexpr int FIRST_FILE_HANDLE = 5;
 
+// A value kept for the whole run and never destroyed (the programs end with
+// _exit), made at its first use: nothing runs for it at start or at exit.
+template <class T>
+class Lasting {
+public:
+    T& operator*() {
+        if (!made_) {
+            new (bytes_) T();
+            made_ = true;
+        }
+        return *std::launder(reinterpret_cast<T*>(bytes_));
+    }
+    T* operator->() { return &**this; }
+
+private:
+    alignas(T) unsigned char bytes_[sizeof(T)];
+    bool made_ = false;
+};
+
 uint16_t last_error = 0;
 
 // The current drive, and the current directories of the drives other than
 // C: ("" the root, else the host's names with '\' between).
 char current_letter = 'C';
-std::string other_directories[26];
+Lasting<std::array<std::string, 26>> other_directories;
 
 // The files this platform opened, by handle, with the access each was
 // opened for, and whether the handle still stands at the start of a regular
@@ -151,11 +172,17 @@ bool plain_path(const std::string& path) {
 // The folder of a drive letter (upper case), resolved; none when the drive
 // does not exist. A plain path that the host opens as a folder with no link
 // on the way is its own resolution, found without asking for each name.
-std::optional<std::string> drive_folder(char letter) {
-    std::string variable = std::string("DOSDRIVE_") + letter;
-    const char* value = std::getenv(variable.c_str());
-    std::string folder = value && *value ? value : letter == 'C' ? "/" : "";
-    if (folder.empty()) return std::nullopt;
+// A drive's folder as it was last found, with the value of its variable
+// then: it is found again only when the variable changes. The opens on it
+// check every name on the way again, links included.
+struct FoundDrive {
+    bool found = false;
+    std::string value;
+    std::string folder;
+};
+Lasting<std::array<FoundDrive, 26>> found_drives;
+
+std::optional<std::string> find_drive_folder(const std::string& folder) {
     if (plain_path(folder)) {
         open_how how = {};
         how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
@@ -171,6 +198,20 @@ std::optional<std::string> drive_folder(char letter) {
     struct stat st;
     if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     return std::string(resolved);
+}
+
+std::optional<std::string> drive_folder(char letter) {
+    char variable[] = "DOSDRIVE_?";
+    variable[sizeof variable - 2] = letter;
+    const char* value = std::getenv(variable);
+    std::string folder = value && *value ? value : letter == 'C' ? "/" : "";
+    if (folder.empty()) return std::nullopt;
+    if (letter < 'A' || letter > 'Z') return find_drive_folder(folder);
+    FoundDrive& known = (*found_drives)[letter - 'A'];
+    if (known.found && known.value == folder) return known.folder;
+    std::optional<std::string> found = find_drive_folder(folder);
+    if (found) known = FoundDrive{true, folder, *found};
+    return found;
 }
 
 char letter_of(uint8_t drive) {
@@ -203,7 +244,7 @@ std::optional<std::string> c_directory(const std::string& folder) {
 std::optional<std::string> directory_of(char letter, const std::string& folder) {
     if (letter == 'C') return c_directory(folder);
     if (letter < 'A' || letter > 'Z') return std::nullopt;
-    return other_directories[letter - 'A'];
+    return (*other_directories)[letter - 'A'];
 }
 
 // The entry of a host folder that a DOS component names: the exact name
@@ -213,6 +254,13 @@ std::optional<std::string> directory_of(char letter, const std::string& folder) 
 // searched but not listed is asked for the name in small letters as well.
 // When the name found is no link, *st gets what stat would say of it and
 // *known becomes true, which saves asking again.
+// Whether name `a` comes before `b` in byte order.
+bool before(const char* a, const char* b) {
+    const auto *p = reinterpret_cast<const unsigned char*>(a), *q = reinterpret_cast<const unsigned char*>(b);
+    while (*p && *p == *q) ++p, ++q;
+    return *p < *q;
+}
+
 std::optional<std::string> match(const std::string& folder, const std::string& component,
                                  struct stat* st, bool* known) {
     *known = false;
@@ -226,17 +274,22 @@ std::optional<std::string> match(const std::string& folder, const std::string& c
     for (char& c : capitals) c = dosname::capital(c);
     for (char& c : small) c = lower(c);
     if (capitals != component && there(capitals)) return capitals;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) {
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (dir < 0) {
         if (small != component && there(small)) return small;
         return std::nullopt;
     }
     std::optional<std::string> found;
-    while (dirent* entry = readdir(dir)) {
-        if (!dosname::same_name(component.c_str(), entry->d_name)) continue;
-        if (!found || std::strcmp(entry->d_name, found->c_str()) < 0) found = entry->d_name;
+    alignas(dirent64) char listing[4096];
+    for (ssize_t n; (n = getdents64(dir, listing, sizeof listing)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
+            at += entry->d_reclen;
+            if (!dosname::same_name(component.c_str(), entry->d_name)) continue;
+            if (!found || before(entry->d_name, found->c_str())) found = entry->d_name;
+        }
     }
-    closedir(dir);
+    close(dir);
     return found;
 }
 
@@ -381,7 +434,7 @@ std::optional<std::string> current_host_directory(char letter) {
     }
     std::optional<std::string> folder = drive_folder(letter);
     if (!folder || letter < 'A' || letter > 'Z') return std::nullopt;
-    std::string dir = other_directories[letter - 'A'];
+    std::string dir = (*other_directories)[letter - 'A'];
     for (char& c : dir)
         if (c == '\\') c = '/';
     return *folder + (dir.empty() ? "" : "/" + dir);
@@ -400,7 +453,7 @@ struct Searched {
     std::string path;
     bool root;
 };
-std::vector<Searched> searched;
+Lasting<std::vector<Searched>> searched;
 
 // A time packed as DOS packs the time and the date of a directory entry,
 // kept within the years DOS can hold (1980 to 2107).
@@ -708,10 +761,11 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
         close(fd);
         return fail(ERR_UNKNOWN_UNIT);
     }
-    // Reads and writes wait again. Of the flags the open was given, Linux
-    // lets F_SETFL change O_NONBLOCK alone, so the others need not be asked
-    // first.
-    if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    // Reads and writes wait again: on anything but a regular file, which
+    // no read or write waits for anyway. Of the flags the open was given,
+    // Linux lets F_SETFL change O_NONBLOCK alone, so the others need not be
+    // asked first.
+    if (!S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         close(fd);
         return fail_errno(Where::File);
     }
@@ -825,7 +879,7 @@ uint16_t change_directory(const char* name) {
         if (chdir(or_root(path).c_str()) != 0) return fail_errno(Where::Directory);
         return ERR_NONE;
     }
-    std::string& dir = other_directories[dos.letter - 'A'];
+    std::string& dir = (*other_directories)[dos.letter - 'A'];
     dir.clear();
     for (const std::string& f : found) dir += (dir.empty() ? "" : "\\") + f;
     return ERR_NONE;
@@ -895,8 +949,8 @@ uint16_t find_first(const char* pattern, uint8_t attributes, FindResult* result)
     if (uint16_t e = walk(dos, folders, &dir.path)) return e;
     dir.root = folders == 0;
     size_t number = 0;
-    while (number < searched.size() && searched[number].path != dir.path) ++number;
-    if (number == searched.size()) searched.push_back(dir);
+    while (number < searched->size() && (*searched)[number].path != dir.path) ++number;
+    if (number == searched->size()) searched->push_back(dir);
     std::string last = dos.components.empty() ? "" : dos.components.back();
     dosname::Search s{dosname::pattern_of(last), attributes, static_cast<uint16_t>(number), true};
     return answer(dosname::step(entries_of(dir), s, nullptr, result));
@@ -905,9 +959,9 @@ uint16_t find_first(const char* pattern, uint8_t attributes, FindResult* result)
 uint16_t find_next(FindResult* result) {
     dosname::Search s;
     dosname::Entry after;
-    if (!dosname::resume(*result, &s, &after) || s.directory >= searched.size())
+    if (!dosname::resume(*result, &s, &after) || s.directory >= searched->size())
         return fail(ERR_NO_MORE_FILES);
-    return answer(dosname::step(entries_of(searched[s.directory]), s, &after, result));
+    return answer(dosname::step(entries_of((*searched)[s.directory]), s, &after, result));
 }
 
 const char* program_file() {

@@ -151,13 +151,23 @@ void install_action(int sig, const struct sigaction& sa) {
         sigaction(sig, &before, nullptr);
 }
 
+// The end signals and Ctrl-Z, which every handler holds back. Made as
+// sigaddset makes a set on Linux (signal n is bit n - 1), once, without a
+// call for each signal at start.
+sigset_t held_back() {
+    sigset_t set = {};
+    auto* words = reinterpret_cast<unsigned long*>(&set);
+    constexpr int BITS = 8 * sizeof(unsigned long);
+    for (int s : END_SIGNALS) words[(s - 1) / BITS] |= 1UL << ((s - 1) % BITS);
+    words[(SIGTSTP - 1) / BITS] |= 1UL << ((SIGTSTP - 1) % BITS);
+    return set;
+}
+
 // A handler that runs with the end signals and Ctrl-Z held back.
 void install(int sig, void (*handler)(int), int flags) {
     struct sigaction sa = {};
     sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
-    sigaddset(&sa.sa_mask, SIGTSTP);
+    sa.sa_mask = held_back();
     sa.sa_flags = flags;
     install_action(sig, sa);
 }
@@ -170,14 +180,11 @@ void install_handlers() {
     install(SIGTSTP, on_stop_signal, 0);
     install(SIGWINCH, on_resize, 0);
     struct sigaction sa = {};
-    sigemptyset(&sa.sa_mask);
-    for (int s : END_SIGNALS) sigaddset(&sa.sa_mask, s);
-    sigaddset(&sa.sa_mask, SIGTSTP);
+    sa.sa_mask = held_back();
     sa.sa_sigaction = on_interrupt;
     sa.sa_flags = SA_SIGINFO;
     install_action(SIGINT, sa);
-    struct sigaction fpe = {};
-    sigemptyset(&fpe.sa_mask);
+    struct sigaction fpe = {};  // an empty mask: all zero
     fpe.sa_sigaction = on_divide_error;
     fpe.sa_flags = SA_SIGINFO | SA_NODEFER;  // the report runs inside it and never returns
     install_action(SIGFPE, fpe);

@@ -24,13 +24,15 @@ namespace {
 // to it and reads from it as to and from a redirected handle, in lines.
 bool plain_terminal() {
     const char* name = getenv("TERM");
-    return name && strcmp(name, "dumb") == 0;
+    return name && name[0] == 'd' && name[1] == 'u' && name[2] == 'm' && name[3] == 'b' && !name[4];
 }
 
 }  // namespace
 
 void start() {
-    signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, ignored
+    struct sigaction ignore = {};  // a closed pipe is a failed write, ignored
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
     bool tty0 = isatty(0), tty1 = isatty(1);
     // On a plain terminal neither handle is the console: the text goes
     // out as lines, and the answers come in the terminal's own line mode,
@@ -39,7 +41,7 @@ void start() {
     bool screen0 = tty0 && !plain, screen1 = tty1 && !plain;
     find_terminal(screen0, screen1, tty0);
     start_display(terminal.rows, terminal.columns);
-    forget_shown();  // nothing the terminal shows is known yet
+    start_drawing();  // nothing the terminal shows is known yet
     find_console_handles(screen0, screen1,
                          plain && tty0 && tty1 && same_terminal(0, 1) && echoes_lines());
     // The terminal's handlers are there from the start, so that no end

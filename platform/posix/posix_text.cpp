@@ -25,8 +25,7 @@ bool names_utf8(const char* p) {
         if (n == sizeof set - 1) return false;
         set[n++] = lower(*p);
     }
-    set[n] = '\0';
-    return strcmp(set, "utf8") == 0;
+    return n == 4 && set[0] == 'u' && set[1] == 't' && set[2] == 'f' && set[3] == '8';
 }
 
 void write_all(int fd, const char* p, size_t n) {
@@ -44,8 +43,9 @@ void write_all(int fd, const char* p, size_t n) {
 bool utf8_locale(const char* lc_all, const char* lc_ctype, const char* lang) {
     const char* name = set(lc_all) ? lc_all : set(lc_ctype) ? lc_ctype : set(lang) ? lang : nullptr;
     if (!name) return false;
-    const char* dot = strchr(name, '.');
-    return dot && names_utf8(dot + 1);
+    const char* dot = name;
+    while (*dot && *dot != '.') ++dot;
+    return *dot && names_utf8(dot + 1);
 }
 
 bool utf8_locale() {
@@ -78,6 +78,24 @@ size_t StreamEncoder::encode(uint8_t byte, char out[3]) {
     }
     if (byte == 10 && after_cr) return 0;
     return utf8_of(byte, out);
+}
+
+size_t StreamEncoder::encode(const uint8_t* bytes, size_t count, char* out) {
+    if (!utf8_) {
+        memcpy(out, bytes, count);
+        return count;
+    }
+    char* o = out;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t byte = bytes[i];
+        if (byte >= 0x20 && byte < 0x7F) {  // most of the text: ASCII as it is
+            *o++ = static_cast<char>(byte);
+            after_cr_ = false;
+        } else {
+            o += encode(byte, o);
+        }
+    }
+    return static_cast<size_t>(o - out);
 }
 
 namespace {

@@ -29,6 +29,9 @@ class StreamEncoder {
 public:
     explicit StreamEncoder(bool utf8) : utf8_(utf8) {}
     size_t encode(uint8_t byte, char out[3]);
+    // The same for `count` bytes in a row, into `out` of room for three
+    // times as many; answers how many bytes it holds.
+    size_t encode(const uint8_t* bytes, size_t count, char* out);
 
 private:
     bool utf8_;

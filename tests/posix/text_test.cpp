@@ -54,6 +54,18 @@ std::string encode(bool utf8, const std::string& bytes) {
     return out;
 }
 
+// The bytes fed as two runs, cut at `cut`, as the stream's writes of whole
+// texts feed them.
+std::string encode_runs(bool utf8, const std::string& bytes, size_t cut) {
+    posix_host::StreamEncoder encoder(utf8);
+    std::string out(bytes.size() * 3, '\0');
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t n = encoder.encode(p, cut, out.data());
+    n += encoder.encode(p + cut, bytes.size() - cut, out.data() + n);
+    out.resize(n);
+    return out;
+}
+
 struct StreamCase {
     const char* name;
     std::string dos;
@@ -83,6 +95,10 @@ TEST(StreamEncoder, UnderUtf8GlyphsBecomeUtf8AndEveryLineEndOneLf) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(encode(true, c.dos), c.utf8);
         EXPECT_EQ(encode(false, c.dos), c.dos) << "other locales get the DOS bytes";
+        for (size_t cut = 0; cut <= c.dos.size(); ++cut) {
+            EXPECT_EQ(encode_runs(true, c.dos, cut), c.utf8) << "runs cut at " << cut;
+            EXPECT_EQ(encode_runs(false, c.dos, cut), c.dos) << "runs cut at " << cut;
+        }
     }
 }
 
