@@ -247,13 +247,6 @@ std::optional<std::string> directory_of(char letter, const std::string& folder) 
     return (*other_directories)[letter - 'A'];
 }
 
-// The entry of a host folder that a DOS component names: the exact name
-// when it exists, else the first name (in byte order) equal to it without
-// regard to case. The name in capitals, the first of them in byte order, is
-// asked for by name before the folder is listed; a folder that may be
-// searched but not listed is asked for the name in small letters as well.
-// When the name found is no link, *st gets what stat would say of it and
-// *known becomes true, which saves asking again.
 // Whether name `a` comes before `b` in byte order.
 bool before(const char* a, const char* b) {
     const auto *p = reinterpret_cast<const unsigned char*>(a), *q = reinterpret_cast<const unsigned char*>(b);
@@ -261,9 +254,45 @@ bool before(const char* a, const char* b) {
     return *p < *q;
 }
 
+// The entry of a host folder that a DOS component names: the exact name
+// when it exists, else the first name (in byte order) equal to it without
+// regard to case. The name in capitals, the first of them in byte order, is
+// asked for by name before the folder is listed; a folder that may be
+// searched but not listed is asked for the name in small letters as well.
+// When the name found is no link, *st gets what stat would say of it and
+// *known becomes true, which saves asking again.
+//
+// With `listed`, the folder is listed first, and the listing tells the
+// exact name as well: the last name of a path, which the programs write in
+// capitals and find in small letters, is found without asking for each
+// form. *regular then tells that the listing has it as a regular file.
 std::optional<std::string> match(const std::string& folder, const std::string& component,
-                                 struct stat* st, bool* known) {
+                                 struct stat* st, bool* known, bool* regular = nullptr) {
     *known = false;
+    if (regular) {
+        *regular = false;
+        int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (dir >= 0) {
+            std::optional<std::string> found;
+            bool exact = false;
+            alignas(dirent64) char listing[4096];
+            for (ssize_t n; !exact && (n = getdents64(dir, listing, sizeof listing)) > 0;) {
+                for (ssize_t at = 0; at < n;) {
+                    const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
+                    at += entry->d_reclen;
+                    if (!dosname::same_name(component.c_str(), entry->d_name)) continue;
+                    exact = component == entry->d_name;
+                    if (exact || !found || before(entry->d_name, found->c_str())) {
+                        found = entry->d_name;
+                        *regular = entry->d_type == DT_REG;
+                    }
+                    if (exact) break;
+                }
+            }
+            close(dir);
+            return found;
+        }
+    }
     auto there = [&](const std::string& name) {
         if (lstat((folder + "/" + name).c_str(), st) != 0) return false;
         *known = !S_ISLNK(st->st_mode);
@@ -360,7 +389,8 @@ uint16_t walk(const DosPath& dos, size_t count, std::string* path,
 struct HostName {
     std::string path;
     bool exists = false;
-    bool known = false;  // `st` holds what stat says of an existing file
+    bool known = false;    // `st` holds what stat says of an existing file
+    bool regular = false;  // the folder's listing has it as a regular file
     struct stat st = {};
 };
 uint16_t host_name(const char* name, bool create, HostName* out) {
@@ -373,7 +403,7 @@ uint16_t host_name(const char* name, bool create, HostName* out) {
     if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
     struct stat st;
     bool known = false;
-    std::optional<std::string> entry = match(or_root(path), c, &st, &known);
+    std::optional<std::string> entry = match(or_root(path), c, &st, &known, &out->regular);
     out->exists = entry.has_value();
     out->known = known;
     out->st = st;
@@ -737,8 +767,23 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
     static const int modes[] = {O_RDONLY, O_WRONLY, O_RDWR};
     const int flags = modes[access] | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     struct stat st = host.st;
-    if (!host.known && lstat(host.path.c_str(), &st) != 0) return fail_errno(Where::File);
     int fd = -1;
+    if (host.regular) {
+        // A regular file, as the folder's listing says: opened at once with
+        // no link followed; what it is, and whether it may be opened so, is
+        // asked of the open file.
+        fd = open_without_links(host.path, flags);
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            if (uint16_t e = refusal(st, access)) {
+                close(fd);
+                return fail(e);
+            }
+            return adopt(fd, access, true, handle);
+        }
+        if (fd >= 0) close(fd);  // something else by now: looked at as below
+        fd = -1;
+    }
+    if (!host.known && lstat(host.path.c_str(), &st) != 0) return fail_errno(Where::File);
     if (!S_ISLNK(st.st_mode)) {
         if (uint16_t e = refusal(st, access)) return fail(e);
         fd = open_without_links(host.path, flags);
