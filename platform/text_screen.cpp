@@ -67,7 +67,8 @@ void scroll_up(TextScreen& s, int lines, uint8_t attr, int top, int left, int bo
     if (events.before_scroll) events.before_scroll(lines, attr, top, left, bottom, right);
     int width = right - left + 1;
     int r = top;
-    for (; r + lines <= bottom; ++r) memcpy(&s.at(r, left), &s.at(r + lines, left), sizeof(Cell) * width);
+    for (; r + lines <= bottom; ++r)
+        memcpy(&s.at(r, left), &s.at(r + lines, left), sizeof(Cell) * width);
     // The rows that come in: the first one blanked cell by cell, the others
     // copied from it.
     const Cell* blank_row = &s.at(r, left);

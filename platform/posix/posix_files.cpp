@@ -249,7 +249,8 @@ std::optional<std::string> directory_of(char letter, const std::string& folder) 
 
 // Whether name `a` comes before `b` in byte order.
 bool before(const char* a, const char* b) {
-    const auto *p = reinterpret_cast<const unsigned char*>(a), *q = reinterpret_cast<const unsigned char*>(b);
+    const auto *p = reinterpret_cast<const unsigned char*>(a),
+               *q = reinterpret_cast<const unsigned char*>(b);
     while (*p && *p == *q) ++p, ++q;
     return *p < *q;
 }

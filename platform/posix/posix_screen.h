@@ -81,8 +81,8 @@ void cursor_needed();
 
 // ---- the drawing (posix_draw.cpp) -------------------------------------------------
 
-void send();          // the output buffer to the terminal
-void forget_shown();  // nothing the terminal shows is taken as known
+void send();           // the output buffer to the terminal
+void forget_shown();   // nothing the terminal shows is taken as known
 void start_drawing();  // the same at start, when nothing was drawn yet
 // Brings the terminal in line with the display memory; with place_cursor
 // also its cursor with the BIOS cursor and its shape.
