@@ -91,6 +91,10 @@ TEST_F(PosixFiles, DrivesAndTheCurrentDirectory) {
     setenv("DOSDRIVE_D", (root + "/QuorVel").c_str(), 1);
     EXPECT_EQ(plat::free_space(4), 0);
     EXPECT_EQ(directory(4, &error), "");
+    // The folder found follows the variable, never the one found before.
+    setenv("DOSDRIVE_D", (root + "/gone").c_str(), 1);
+    EXPECT_EQ(plat::free_space(4), plat::ERR_INVALID_DRIVE);
+    setenv("DOSDRIVE_D", (root + "/QuorVel").c_str(), 1);
     // Deeper folders keep their host names, long ones included.
     ASSERT_EQ(mkdir("A long folder name", 0755), 0);
     ASSERT_EQ(chdir("A long folder name"), 0);
