@@ -29,15 +29,15 @@ import statistics
 import time
 
 
-def parse(spec):
-    name, _, command = spec.partition("=")
+def parse(given):
+    name, _, command = given.partition("=")
     words = shlex.split(command)
     env = {}
     while words and "=" in words[0] and not words[0].startswith("/"):
         key, _, value = words.pop(0).partition("=")
         env[key] = value
     if not name or not words:
-        raise SystemExit(f"rounds.py: not NAME=COMMAND: {spec!r}")
+        raise SystemExit(f"rounds.py: not NAME=COMMAND: {given!r}")
     return name, env, words
 
 
