@@ -649,6 +649,20 @@ void flush() {
 
 namespace {
 
+// What the terminal is known to show after its rows top .. bottom moved up
+// by `lines`: the rows that came in are blanks in `attr`.
+void scroll_shown(int lines, int top, int bottom, uint8_t attr) {
+    for (int r = top; r <= bottom; ++r) {
+        Cell* dst = &drawing.shown[r * memory.columns];
+        if (r + lines <= bottom) {
+            memcpy(dst, &drawing.shown[(r + lines) * memory.columns],
+                   sizeof(Cell) * memory.columns);
+        } else {
+            for (int c = 0; c < memory.columns; ++c) dst[c] = Cell{0x20, attr, true};
+        }
+    }
+}
+
 // The rows top .. bottom, all columns, move up by `lines` on the terminal
 // itself: a scroll region, line feeds at its bottom, and the region reset
 // (which homes the cursor).
@@ -671,16 +685,7 @@ void terminal_scroll(int top, int bottom, int lines, uint8_t attr) {
         put("\x1b[r");
         drawing.at_row = drawing.at_column = 0;
     }
-    for (int r = top; r <= bottom; ++r) {
-        Cell* dst = &drawing.shown[r * memory.columns];
-        if (r + lines <= bottom) {
-            memcpy(dst, &drawing.shown[(r + lines) * memory.columns],
-                   sizeof(Cell) * memory.columns);
-        } else {
-            for (int c = 0; c < memory.columns; ++c)
-                dst[c] = Cell{0x20, static_cast<uint8_t>(drawing.pen), true};
-        }
-    }
+    scroll_shown(lines, top, bottom, static_cast<uint8_t>(drawing.pen));
     leave_busy();
 }
 
@@ -717,15 +722,7 @@ void terminal_erase_below(int top, uint8_t attr) {
 // that the echo's cells are still compared with the cells drawn for them.
 void echo_scroll(int lines, uint8_t attr, int top, int left, int bottom, int right) {
     if (lines == bottom - top + 1 || left != 0 || right != memory.columns - 1) return;
-    for (int r = top; r <= bottom; ++r) {
-        Cell* dst = &drawing.shown[r * memory.columns];
-        if (r + lines <= bottom) {
-            memcpy(dst, &drawing.shown[(r + lines) * memory.columns],
-                   sizeof(Cell) * memory.columns);
-        } else {
-            for (int c = 0; c < memory.columns; ++c) dst[c] = Cell{0x20, attr, true};
-        }
-    }
+    scroll_shown(lines, top, bottom, attr);
     int row = drawing.echo_from / memory.columns;
     if (row >= top && row <= bottom) drawing.echo_from -= lines * memory.columns;
 }

@@ -32,17 +32,9 @@ const int TIMEOUT_MS = 15000;  // two programs and an interpreter, on a slow mac
 
 // Drive C: with C:\QUORVEL, the working directory, holding the year file
 // when told; the clock log beside the drive. quorvel is found through PATH.
-struct Drive : support::Drive {
-    explicit Drive(const std::string& year_file = "") : support::Drive("dumb-pty") {
-        if (!year_file.empty()) put_year_file(year_file);
-    }
-
-    pty::Options run(const std::string& program, const std::vector<std::string>& env) const {
-        pty::Options o = support::Drive::run({std::string(BIN_DIR) + "/" + program});
-        o.env.push_back("LC_ALL=C.UTF-8");
-        o.env.insert(o.env.end(), env.begin(), env.end());
-        return o;
-    }
+struct Drive : support::ProgramDrive {
+    explicit Drive(const std::string& year_file = "")
+        : support::ProgramDrive("dumb-pty", year_file) {}
 };
 
 using support::count_of;

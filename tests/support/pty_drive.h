@@ -83,4 +83,19 @@ struct Drive {
     }
 };
 
+// A drive for runs of the build's programs by name, in a UTF-8 locale, with
+// C:\QUORVEL\ZOVEZ.TXT holding `year_file` when it is not empty.
+struct ProgramDrive : Drive {
+    ProgramDrive(const std::string& name, const std::string& year_file) : Drive(name) {
+        if (!year_file.empty()) put_year_file(year_file);
+    }
+
+    pty::Options run(const std::string& program, const std::vector<std::string>& env) const {
+        pty::Options o = Drive::run({std::string(BIN_DIR) + "/" + program});
+        o.env.push_back("LC_ALL=C.UTF-8");
+        o.env.insert(o.env.end(), env.begin(), env.end());
+        return o;
+    }
+};
+
 }  // namespace support
