@@ -4,10 +4,11 @@
 Each round runs every command once, in a new random order, so that all of
 them meet the same state of the machine; a command's figure is the median,
 over the rounds, of its time divided by the first command's time in the
-same round. Meant for telling builds apart by a few tenths of a percent,
-which the machine's drift from one minute to the next would hide between
-separate runs: give the builds (or one build with different environments)
-side by side, and the reference first.
+same round, followed by its median time in microseconds. Meant for telling
+builds apart by a few tenths of a percent, which the machine's drift from
+one minute to the next would hide between separate runs: give the builds
+(or one build with different environments) side by side, and the
+reference first.
 
 Each command is started with posix_spawn, standard input from /dev/null
 (or --stdin), standard output and error to /dev/null, on one processor
@@ -69,6 +70,7 @@ def main():
         return time.perf_counter_ns() - t0
 
     ratios = {name: [] for name, _, _ in commands}
+    times = {name: [] for name, _, _ in commands}
     for i in range(o.warmup + o.rounds):
         order = list(range(len(commands)))
         random.shuffle(order)
@@ -81,9 +83,11 @@ def main():
         first = took[commands[0][0]]
         for name, _, _ in commands:
             ratios[name].append(took[name] / first)
+            times[name].append(took[name])
     width = max(len(name) for name, _, _ in commands)
     for name, _, _ in commands:
-        print(f"{name:{width}}  {statistics.median(ratios[name]):.3f}")
+        print(f"{name:{width}}  {statistics.median(ratios[name]):.3f}"
+              f"  ({statistics.median(times[name]) / 1000:.0f} us)")
 
 
 if __name__ == "__main__":

@@ -19,9 +19,9 @@ namespace {
 
 // What the terminal is known to show, and what the drawing has changed on
 // it. All zero at start but for the cursor and the pen, which are not
-// known (forget_shown, at start).
+// known (forget_shown, at start). The values first, the two large arrays
+// last, as in the display memory.
 struct Drawing {
-    Cell shown[MAX_ROWS * MAX_COLUMNS] = {};
     int at_row = 0, at_column = 0;  // its cursor (-1: not known)
     int pen = 0;                    // attribute of its pen (-1: not known)
     bool cursor_hidden = false;
@@ -30,7 +30,6 @@ struct Drawing {
     // The terminal was asked to mark pastes (bracketed paste mode), from the
     // first key wait after it was taken until it is given back.
     bool paste_marks = false;
-    char out_buf[1 << 16] = {};
     size_t out_len = 0;
     // Standard output is a pipe or a socket (or some of it went out to
     // one): the terminal may show it (zovez | tee log) wherever its cursor
@@ -46,6 +45,8 @@ struct Drawing {
     int echo_column = 0;            // the terminal's column there (-1: not asked yet)
     int echo_at = 0;                // the terminal's cursor, in cells behind the anchor
     int echo_end = 0;               // the cells behind the anchor that were drawn
+    Cell shown[MAX_ROWS * MAX_COLUMNS] = {};
+    char out_buf[1 << 16] = {};
 };
 
 constinit Drawing drawing;

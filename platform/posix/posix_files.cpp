@@ -49,7 +49,8 @@ namespace {
 constexpr int FIRST_FILE_HANDLE = 5;
 
 // A value kept for the whole run and never destroyed (the programs end with
-// _exit), made at its first use: nothing runs for it at start or at exit.
+// _exit), made at its first use: nothing runs for it at start or at exit,
+// and its memory stays untouched until then.
 template <class T>
 class Lasting {
 public:
@@ -63,7 +64,7 @@ public:
     T* operator->() { return &**this; }
 
 private:
-    alignas(T) unsigned char bytes_[sizeof(T)];
+    alignas(T) unsigned char bytes_[sizeof(T)] = {};
     bool made_ = false;
 };
 
@@ -72,7 +73,7 @@ uint16_t last_error = 0;
 // The current drive, and the current directories of the drives other than
 // C: ("" the root, else the host's names with '\' between).
 char current_letter = 'C';
-Lasting<std::array<std::string, 26>> other_directories;
+constinit Lasting<std::array<std::string, 26>> other_directories;
 
 // The files this platform opened, by handle, with the access each was
 // opened for, and whether the handle still stands at the start of a regular
@@ -180,7 +181,7 @@ struct FoundDrive {
     std::string value;
     std::string folder;
 };
-Lasting<std::array<FoundDrive, 26>> found_drives;
+constinit Lasting<std::array<FoundDrive, 26>> found_drives;
 
 std::optional<std::string> find_drive_folder(const std::string& folder) {
     if (plain_path(folder)) {
@@ -200,18 +201,30 @@ std::optional<std::string> find_drive_folder(const std::string& folder) {
     return std::string(resolved);
 }
 
-std::optional<std::string> drive_folder(char letter) {
+// The folder of a drive, as drive_folder finds it for a letter outside
+// A to Z: found again at each call.
+constinit Lasting<std::string> odd_drive;
+
+// The drive's folder, or none: the folder found last for it, which stays
+// until the drive is looked up again.
+const std::string* drive_folder(char letter) {
     char variable[] = "DOSDRIVE_?";
     variable[sizeof variable - 2] = letter;
     const char* value = std::getenv(variable);
-    std::string folder = value && *value ? value : letter == 'C' ? "/" : "";
-    if (folder.empty()) return std::nullopt;
-    if (letter < 'A' || letter > 'Z') return find_drive_folder(folder);
+    if (!value || !*value) value = letter == 'C' ? "/" : nullptr;
+    if (!value) return nullptr;
+    if (letter < 'A' || letter > 'Z') {
+        std::optional<std::string> found = find_drive_folder(value);
+        if (!found) return nullptr;
+        *odd_drive = std::move(*found);
+        return &*odd_drive;
+    }
     FoundDrive& known = (*found_drives)[letter - 'A'];
-    if (known.found && known.value == folder) return known.folder;
-    std::optional<std::string> found = find_drive_folder(folder);
-    if (found) known = FoundDrive{true, folder, *found};
-    return found;
+    if (known.found && known.value == value) return &known.folder;
+    std::optional<std::string> found = find_drive_folder(value);
+    if (!found) return nullptr;
+    known = FoundDrive{true, value, std::move(*found)};
+    return &known.folder;
 }
 
 char letter_of(uint8_t drive) {
@@ -247,12 +260,75 @@ std::optional<std::string> directory_of(char letter, const std::string& folder) 
     return (*other_directories)[letter - 'A'];
 }
 
+// A host descriptor, closed with the value.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (fd_ >= 0) close(fd_);
+        fd_ = other.release();
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Opens a host path none of whose components is a symbolic link, as the
+// lookup mostly finds them; ELOOP when one of them is one. A kernel without
+// openat2 (before Linux 5.6) checks the last component alone.
+int open_without_links(const std::string& path, int flags, mode_t mode = 0) {
+    open_how how = {};
+    how.flags = static_cast<uint64_t>(flags);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+    return open(path.c_str(), flags | O_NOFOLLOW, mode);
+}
+
 // Whether name `a` comes before `b` in byte order.
 bool before(const char* a, const char* b) {
     const auto *p = reinterpret_cast<const unsigned char*>(a),
                *q = reinterpret_cast<const unsigned char*>(b);
     while (*p && *p == *q) ++p, ++q;
     return *p < *q;
+}
+
+// The entry of the open folder `dir` that a DOS component names, as match
+// finds it, from the folder's listing; *regular tells that the listing has
+// it as a regular file.
+std::optional<std::string> listed_match(int dir, const std::string& component, bool* regular) {
+    *regular = false;
+    std::optional<std::string> found;
+    bool exact = false;
+    alignas(dirent64) char listing[4096];
+    for (ssize_t n; !exact && (n = getdents64(dir, listing, sizeof listing)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
+            at += entry->d_reclen;
+            if (!dosname::same_name(component.c_str(), entry->d_name)) continue;
+            exact = component == entry->d_name;
+            if (exact || !found || before(entry->d_name, found->c_str())) {
+                found = entry->d_name;
+                *regular = entry->d_type == DT_REG;
+            }
+            if (exact) break;
+        }
+    }
+    return found;
 }
 
 // The entry of a host folder that a DOS component names: the exact name
@@ -267,39 +343,22 @@ bool before(const char* a, const char* b) {
 // exact name as well: the last name of a path, which the programs write in
 // capitals and find in small letters, is found without asking for each
 // form. *regular then tells that the listing has it as a regular file.
+// `missing` tells that the name as it is given is known not to be there.
 std::optional<std::string> match(const std::string& folder, const std::string& component,
-                                 struct stat* st, bool* known, bool* regular = nullptr) {
+                                 struct stat* st, bool* known, bool* regular = nullptr,
+                                 bool missing = false) {
     *known = false;
     if (regular) {
+        Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+        if (dir.get() >= 0) return listed_match(dir.get(), component, regular);
         *regular = false;
-        int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-        if (dir >= 0) {
-            std::optional<std::string> found;
-            bool exact = false;
-            alignas(dirent64) char listing[4096];
-            for (ssize_t n; !exact && (n = getdents64(dir, listing, sizeof listing)) > 0;) {
-                for (ssize_t at = 0; at < n;) {
-                    const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
-                    at += entry->d_reclen;
-                    if (!dosname::same_name(component.c_str(), entry->d_name)) continue;
-                    exact = component == entry->d_name;
-                    if (exact || !found || before(entry->d_name, found->c_str())) {
-                        found = entry->d_name;
-                        *regular = entry->d_type == DT_REG;
-                    }
-                    if (exact) break;
-                }
-            }
-            close(dir);
-            return found;
-        }
     }
     auto there = [&](const std::string& name) {
         if (lstat((folder + "/" + name).c_str(), st) != 0) return false;
         *known = !S_ISLNK(st->st_mode);
         return true;
     };
-    if (there(component)) return component;
+    if (!missing && there(component)) return component;
     std::string capitals = component, small = component;
     for (char& c : capitals) c = dosname::capital(c);
     for (char& c : small) c = lower(c);
@@ -331,32 +390,31 @@ struct DosPath {
     std::vector<std::string> components;
 };
 uint16_t split(const char* name, DosPath* out) {
-    std::string n = name;
     out->letter = current_letter;
-    if (n.size() >= 2 && n[1] == ':') {
-        out->letter = dosname::capital(n[0]);
-        n.erase(0, 2);
+    if (name[0] && name[1] == ':') {
+        out->letter = dosname::capital(name[0]);
+        name += 2;
     }
-    std::optional<std::string> folder = drive_folder(out->letter);
+    const std::string* folder = drive_folder(out->letter);
     if (!folder) return fail(ERR_PATH_NOT_FOUND);
     out->folder = *folder;
-    if (n.empty() || (n[0] != '\\' && n[0] != '/')) {
+    std::string relative;
+    if (name[0] != '\\' && name[0] != '/') {
         std::optional<std::string> dir = directory_of(out->letter, *folder);
         if (!dir) return fail(ERR_PATH_NOT_FOUND);
-        n = "\\" + *dir + (dir->empty() ? "" : "\\") + n;
+        relative = "\\" + *dir + (dir->empty() ? "" : "\\") + name;
+        name = relative.c_str();
     }
     out->components.clear();
-    if (n.size() == 1) return ERR_NONE;
-    std::string part;
-    for (size_t i = 1; i <= n.size(); ++i) {
-        if (i == n.size() || n[i] == '\\' || n[i] == '/') {
-            out->components.push_back(part);
-            part.clear();
-        } else {
-            part += n[i];
-        }
+    if (!name[1]) return ERR_NONE;
+    // each name between two separators, or behind the last one
+    for (const char* start = name + 1;; ++start) {
+        const char* end = start;
+        while (*end && *end != '\\' && *end != '/') ++end;
+        out->components.emplace_back(start, end);
+        if (!*end) return ERR_NONE;
+        start = end;
     }
-    return ERR_NONE;
 }
 
 // "/" for the host's root, which the paths here hold as "".
@@ -365,21 +423,31 @@ std::string or_root(const std::string& path) { return path.empty() ? "/" : path;
 // The host path of the directory that the first `count` components name
 // ("" for the host's root), and the host names found on the way when
 // `found` is given.
+// One name of the walk: the folder that component `c` names in the host
+// folder `*path`, added to it; its host name in *name. `missing` when the
+// name as it is given is known not to be there.
+uint16_t walk_into(std::string* path, const std::string& c, std::string* name,
+                   bool missing = false) {
+    // Never a way out of the drive's folder.
+    if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
+    struct stat st;
+    bool known = false;
+    std::optional<std::string> entry = match(or_root(*path), c, &st, &known, nullptr, missing);
+    if (!entry || (!known && stat((*path + "/" + *entry).c_str(), &st) != 0) ||
+        !S_ISDIR(st.st_mode))
+        return fail(ERR_PATH_NOT_FOUND);
+    *path += "/" + *entry;
+    *name = *entry;
+    return ERR_NONE;
+}
+
 uint16_t walk(const DosPath& dos, size_t count, std::string* path,
               std::vector<std::string>* found = nullptr) {
     *path = dos.folder == "/" ? "" : dos.folder;
     for (size_t i = 0; i < count; ++i) {
-        const std::string& c = dos.components[i];
-        // Never a way out of the drive's folder.
-        if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
-        struct stat st;
-        bool known = false;
-        std::optional<std::string> entry = match(or_root(*path), c, &st, &known);
-        if (!entry || (!known && stat((*path + "/" + *entry).c_str(), &st) != 0) ||
-            !S_ISDIR(st.st_mode))
-            return fail(ERR_PATH_NOT_FOUND);
-        *path += "/" + *entry;
-        if (found) found->push_back(*entry);
+        std::string name;
+        if (uint16_t e = walk_into(path, dos.components[i], &name)) return e;
+        if (found) found->push_back(name);
     }
     return ERR_NONE;
 }
@@ -393,22 +461,57 @@ struct HostName {
     bool known = false;    // `st` holds what stat says of an existing file
     bool regular = false;  // the folder's listing has it as a regular file
     struct stat st = {};
+    // The folder, opened with no link on the way (closed when it could not
+    // be opened so), and the file's name in it.
+    Fd folder;
+    std::string entry;
 };
+
+// The host path of the folder that holds a DOS name's file, walked to as
+// `walk` finds it, and the folder opened for listing. The file's own
+// folder, when it is there under the name given, as a folder with no link
+// on the way, is found and opened in one open. *folder stays closed when
+// the folder cannot be opened so (a link on the way, no right to list it):
+// `match` then looks into it by its path.
+uint16_t file_folder(const DosPath& dos, std::string* path, Fd* folder) {
+    constexpr int LISTING = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+    size_t folders = dos.components.size() - 1;
+    if (folders == 0) {
+        *path = dos.folder == "/" ? "" : dos.folder;
+    } else {
+        if (uint16_t e = walk(dos, folders - 1, path)) return e;
+        const std::string& c = dos.components[folders - 1];
+        if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
+        *folder = Fd(open_without_links(*path + "/" + c, LISTING));
+        if (folder->get() >= 0) {
+            *path += "/" + c;
+            return ERR_NONE;
+        }
+        std::string name;
+        if (uint16_t e = walk_into(path, c, &name, errno == ENOENT)) return e;
+    }
+    *folder = Fd(open_without_links(or_root(*path), LISTING));
+    return ERR_NONE;
+}
+
 uint16_t host_name(const char* name, bool create, HostName* out) {
     DosPath dos;
     if (uint16_t error = split(name, &dos)) return error;
     if (dos.components.empty()) return fail(ERR_PATH_NOT_FOUND);
     std::string path;
-    if (uint16_t error = walk(dos, dos.components.size() - 1, &path)) return error;
+    if (uint16_t error = file_folder(dos, &path, &out->folder)) return error;
     const std::string& c = dos.components.back();
     if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
     struct stat st;
     bool known = false;
-    std::optional<std::string> entry = match(or_root(path), c, &st, &known, &out->regular);
+    std::optional<std::string> entry = out->folder.get() >= 0
+                                           ? listed_match(out->folder.get(), c, &out->regular)
+                                           : match(or_root(path), c, &st, &known, &out->regular);
     out->exists = entry.has_value();
     out->known = known;
     out->st = st;
     if (entry) {
+        out->entry = *entry;
         path += "/" + *entry;
     } else if (create) {
         std::string lowered = c;
@@ -463,7 +566,7 @@ std::optional<std::string> current_host_directory(char letter) {
         if (!getcwd(cwd, sizeof cwd)) return std::nullopt;
         return std::string(cwd);
     }
-    std::optional<std::string> folder = drive_folder(letter);
+    const std::string* folder = drive_folder(letter);
     if (!folder || letter < 'A' || letter > 'Z') return std::nullopt;
     std::string dir = (*other_directories)[letter - 'A'];
     for (char& c : dir)
@@ -484,7 +587,7 @@ struct Searched {
     std::string path;
     bool root;
 };
-Lasting<std::vector<Searched>> searched;
+constinit Lasting<std::vector<Searched>> searched;
 
 // A time packed as DOS packs the time and the date of a directory entry,
 // kept within the years DOS can hold (1980 to 2107).
@@ -558,45 +661,6 @@ std::vector<dosname::Candidate> entries_of(const Searched& dir) {
 }
 
 uint16_t answer(uint16_t error) { return error ? fail(error) : uint16_t{ERR_NONE}; }
-
-// A host descriptor, closed with the value.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (fd_ >= 0) close(fd_);
-        fd_ = other.release();
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
-// Opens a host path none of whose components is a symbolic link, as the
-// lookup mostly finds them; ELOOP when one of them is one. A kernel without
-// openat2 (before Linux 5.6) checks the last component alone.
-int open_without_links(const std::string& path, int flags, mode_t mode = 0) {
-    open_how how = {};
-    how.flags = static_cast<uint64_t>(flags);
-    how.mode = (flags & O_CREAT) ? mode : 0;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
-    return open(path.c_str(), flags | O_NOFOLLOW, mode);
-}
 
 // The most links followed on the way to a file, as Linux follows them.
 constexpr int MOST_LINKS = 40;
@@ -715,7 +779,7 @@ uint8_t current_drive() { return static_cast<uint8_t>(current_letter - 'A'); }
 
 uint16_t current_directory(uint8_t drive, char* buffer64) {
     char letter = letter_of(drive);
-    std::optional<std::string> folder = drive_folder(letter);
+    const std::string* folder = drive_folder(letter);
     if (!folder) return fail(ERR_INVALID_DRIVE);
     std::optional<std::string> dir = directory_of(letter, *folder);
     // The run-time's buffer holds 256 bytes (DOS fills at most 64).
@@ -773,7 +837,9 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
         // A regular file, as the folder's listing says: opened at once with
         // no link followed; what it is, and whether it may be opened so, is
         // asked of the open file.
-        fd = open_without_links(host.path, flags);
+        fd = host.folder.get() >= 0
+                 ? openat(host.folder.get(), host.entry.c_str(), flags | O_NOFOLLOW)
+                 : open_without_links(host.path, flags);
         if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             if (uint16_t e = refusal(st, access)) {
                 close(fd);
@@ -783,6 +849,7 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
         }
         if (fd >= 0) close(fd);  // something else by now: looked at as below
         fd = -1;
+        host.folder = Fd();
     }
     if (!host.known && lstat(host.path.c_str(), &st) != 0) return fail_errno(Where::File);
     if (!S_ISLNK(st.st_mode)) {
@@ -1020,7 +1087,7 @@ const char* program_file() {
     std::string path = exe;
     size_t deepest = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        std::optional<std::string> folder = drive_folder(letter);
+        const std::string* folder = drive_folder(letter);
         if (!folder) continue;
         std::string inside;
         if (*folder == "/") {

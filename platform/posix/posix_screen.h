@@ -59,13 +59,15 @@ bool stream_may_show();
 
 // ---- the PC's screen (posix_display.cpp) ----------------------------------------
 
+// The few values first, the cells last: a run that touches only some of
+// the cells touches as few pages of memory as it may.
 struct Display {
-    pcscreen::TextScreen memory{.rows = 0, .columns = 0};  // display memory, BIOS cursor
     uint16_t shape = 0;
     // The BIOS cursor is where the terminal's cursor stands; until then it
     // is a guess (forget_cursor), and nothing moves the terminal's cursor
     // there.
     bool cursor_known = false;
+    pcscreen::TextScreen memory{.rows = 0, .columns = 0};  // display memory, BIOS cursor
 };
 extern constinit Display display;
 

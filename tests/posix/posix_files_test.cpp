@@ -135,6 +135,17 @@ TEST_F(PosixFiles, NamesMatchWithoutRegardToCase) {
     // Nothing leads out of the drive's folder.
     EXPECT_EQ(plat::open_file("C:\\QUORVEL\\..\\QUORVEL\\ZOVEZ.TXT", 0, &h),
               plat::ERR_PATH_NOT_FOUND);
+    // A folder's exact name first as well; an exact name that is a file
+    // leads nowhere, even with a folder beside it that differs in case alone.
+    ASSERT_EQ(mkdir((root + "/QUORVEL").c_str(), 0755), 0);
+    spit(root + "/QUORVEL/zovez.txt", "2001");
+    ASSERT_EQ(plat::open_file("C:\\QUORVEL\\ZOVEZ.TXT", 0, &h), 0);
+    EXPECT_EQ(read_all(h), "2001");
+    plat::close_file(h);
+    spit(root + "/OLD", "a file");
+    ASSERT_EQ(mkdir((root + "/old").c_str(), 0755), 0);
+    spit(root + "/old/zovez.txt", "1990");
+    EXPECT_EQ(plat::open_file("C:\\OLD\\ZOVEZ.TXT", 0, &h), plat::ERR_PATH_NOT_FOUND);
 }
 
 TEST_F(PosixFiles, NewFilesAreLowerCase) {
