@@ -8,8 +8,8 @@
 //
 // The terminal is handed over to the other program for the time it runs.
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,11 +85,10 @@ uint16_t dos_code(int e) {
 uint16_t child_exit = 0;
 
 // Runs the host file at `path` with `argv` and waits until it has ended.
-// A failed exec comes back through a pipe that the exec closes. Answers 0
-// or the DOS error code of the refusal.
+// posix_spawn starts it without a copy of this process (the child shares
+// its memory until the exec) and tells a failed exec as its answer.
+// Answers 0 or the DOS error code of the refusal.
 uint16_t run(const std::string& path, const std::vector<std::string>& argv) {
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return dos_code(errno);
     // The terminal's interrupt keys are meant for the other program; this
     // one only waits.
     struct sigaction ignore = {};
@@ -104,42 +103,34 @@ uint16_t run(const std::string& path, const std::vector<std::string>& argv) {
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(report[0]);
-        // The other program starts as from a shell: the signals this one
-        // handles go back to their defaults at the exec, these by hand.
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGQUIT, &old_quit, nullptr);
-        signal(SIGPIPE, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        execve(path.c_str(), args.data(), environ);
-        int e = errno;
-        ssize_t written = write(report[1], &e, sizeof e);
-        (void)written;
-        _exit(127);
+    // The other program starts as from a shell: every handler of this one
+    // goes back to its default (the C library does that in the child), and
+    // so do a closed pipe and the interrupt keys, unless this program was
+    // started with them ignored; no signal is held back.
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    if (old_int.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
+    if (old_quit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+    sigemptyset(&none);
+    posix_spawnattr_t attributes;
+    int error = posix_spawnattr_init(&attributes);
+    if (error == 0) {
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        pid_t pid = 0;
+        error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, args.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        if (error == 0) {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+            child_exit = WIFEXITED(status) ? static_cast<uint16_t>(WEXITSTATUS(status)) : 0x0100;
+        }
     }
-    int error = 0;
-    ssize_t n = 0;
-    if (pid < 0) {
-        error = errno;
-        n = sizeof error;
-    } else {
-        close(report[1]);
-        report[1] = -1;
-        do n = read(report[0], &error, sizeof error);
-        while (n < 0 && errno == EINTR);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        child_exit = WIFEXITED(status) ? static_cast<uint16_t>(WEXITSTATUS(status)) : 0x0100;
-    }
-    close(report[0]);
-    if (report[1] >= 0) close(report[1]);
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    return n == sizeof error ? dos_code(error) : uint16_t{plat::ERR_NONE};
+    return error ? dos_code(error) : uint16_t{plat::ERR_NONE};
 }
 
 // One query for a name that is not there: stat, and the access check only

@@ -420,9 +420,6 @@ uint16_t split(const char* name, DosPath* out) {
 // "/" for the host's root, which the paths here hold as "".
 std::string or_root(const std::string& path) { return path.empty() ? "/" : path; }
 
-// The host path of the directory that the first `count` components name
-// ("" for the host's root), and the host names found on the way when
-// `found` is given.
 // One name of the walk: the folder that component `c` names in the host
 // folder `*path`, added to it; its host name in *name. `missing` when the
 // name as it is given is known not to be there.
@@ -441,6 +438,9 @@ uint16_t walk_into(std::string* path, const std::string& c, std::string* name,
     return ERR_NONE;
 }
 
+// The host path of the directory that the first `count` components name
+// ("" for the host's root), and the host names found on the way when
+// `found` is given.
 uint16_t walk(const DosPath& dos, size_t count, std::string* path,
               std::vector<std::string>* found = nullptr) {
     *path = dos.folder == "/" ? "" : dos.folder;
@@ -482,13 +482,15 @@ uint16_t file_folder(const DosPath& dos, std::string* path, Fd* folder) {
         if (uint16_t e = walk(dos, folders - 1, path)) return e;
         const std::string& c = dos.components[folders - 1];
         if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
-        *folder = Fd(open_without_links(*path + "/" + c, LISTING));
-        if (folder->get() >= 0) {
+        int fd = open_without_links(*path + "/" + c, LISTING);
+        if (fd >= 0) {
+            *folder = Fd(fd);
             *path += "/" + c;
             return ERR_NONE;
         }
+        bool missing = errno == ENOENT;
         std::string name;
-        if (uint16_t e = walk_into(path, c, &name, errno == ENOENT)) return e;
+        if (uint16_t e = walk_into(path, c, &name, missing)) return e;
     }
     *folder = Fd(open_without_links(or_root(*path), LISTING));
     return ERR_NONE;

@@ -92,6 +92,12 @@ TEST_P(Command, RunsAndTheProgramGoesOnBelowIt) {
     d.script("Stranger", "echo stranger\n");
     d.script("bin/UPPER", "echo upper\n");
     d.script("bin/PathOnly", "echo listed\n");
+    // what the command was started with: the signals held back, and
+    // whether a closed pipe (signal 13, bit 12) is ignored
+    d.script("own/signals",
+             "exec awk '/^SigBlk/ { print \"blocked\", $2 } /^SigIgn/ { "
+             "d = index(\"0123456789abcdef\", substr($2, 13, 1)) - 1; "
+             "print (d % 2) ? \"pipe ignored\" : \"pipe default\" }' /proc/self/status\n");
     pty::Session s(d.shell(c.command, c.comspec));
     int status = s.wait_exit();
     EXPECT_EQ(support::exit_code(status), 0) << status << "\n" << s.screen_text();
@@ -121,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"path_other_case", "PATHONLY", "", {"Bad command or file name"}},
         CommandCase{"unknown", "NOSUCHPROGRAM x", "", {"Bad command or file name"}},
         CommandCase{"empty", "", "", {}},
+        // started as from a shell: nothing held back, a closed pipe ends it
+        CommandCase{"signals", "SIGNALS", "", {"blocked 0000000000000000", "pipe default"}},
         // a host program: the words of the tail are its arguments
         CommandCase{"host_interpreter", "ECHO x", "C:\\MYSHELL", {"args: /C ECHO x"}}),
     [](const auto& info) { return std::string(info.param.name); });
