@@ -420,13 +420,16 @@ uint16_t split(const char* name, DosPath* out) {
 // "/" for the host's root, which the paths here hold as "".
 std::string or_root(const std::string& path) { return path.empty() ? "/" : path; }
 
+// A component that names no entry: empty, "." or "..", never a way out of
+// the drive's folder.
+bool no_way(const std::string& c) { return c.empty() || c == "." || c == ".."; }
+
 // One name of the walk: the folder that component `c` names in the host
 // folder `*path`, added to it; its host name in *name. `missing` when the
 // name as it is given is known not to be there.
 uint16_t walk_into(std::string* path, const std::string& c, std::string* name,
                    bool missing = false) {
-    // Never a way out of the drive's folder.
-    if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
+    if (no_way(c)) return fail(ERR_PATH_NOT_FOUND);
     struct stat st;
     bool known = false;
     std::optional<std::string> entry = match(or_root(*path), c, &st, &known, nullptr, missing);
@@ -476,12 +479,10 @@ struct HostName {
 uint16_t file_folder(const DosPath& dos, std::string* path, Fd* folder) {
     constexpr int LISTING = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
     size_t folders = dos.components.size() - 1;
-    if (folders == 0) {
-        *path = dos.folder == "/" ? "" : dos.folder;
-    } else {
-        if (uint16_t e = walk(dos, folders - 1, path)) return e;
+    if (uint16_t e = walk(dos, folders == 0 ? 0 : folders - 1, path)) return e;
+    if (folders > 0) {
         const std::string& c = dos.components[folders - 1];
-        if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
+        if (no_way(c)) return fail(ERR_PATH_NOT_FOUND);
         int fd = open_without_links(*path + "/" + c, LISTING);
         if (fd >= 0) {
             *folder = Fd(fd);
@@ -503,7 +504,7 @@ uint16_t host_name(const char* name, bool create, HostName* out) {
     std::string path;
     if (uint16_t error = file_folder(dos, &path, &out->folder)) return error;
     const std::string& c = dos.components.back();
-    if (c.empty() || c == "." || c == "..") return fail(ERR_PATH_NOT_FOUND);
+    if (no_way(c)) return fail(ERR_PATH_NOT_FOUND);
     struct stat st;
     bool known = false;
     std::optional<std::string> entry = out->folder.get() >= 0
