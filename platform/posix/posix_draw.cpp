@@ -824,11 +824,20 @@ void cancel_cut_output() {
 }
 
 void after_other_program() {
-    enter_busy();
-    put("\x1b[?7l");
-    drawing.autowrap_off = true;
-    send();
-    leave_busy();
+    // Beside the output nothing is sent: the other program's output may
+    // still be on its way to the terminal (through tee), and would lose its
+    // wrap. Autowrap is as that program left it, and goes off again only
+    // before the echo's last column.
+    look_at_stream();
+    if (drawing.beside_stream) {
+        drawing.autowrap_off = false;
+    } else {
+        enter_busy();
+        put("\x1b[?7l");
+        drawing.autowrap_off = true;
+        send();
+        leave_busy();
+    }
     // The other program has written on the terminal: none of its cells is
     // known any more, so nothing that was there before is drawn again.
     for (int i = 0; i < memory.rows * memory.columns; ++i) memory.cells[i].known = false;

@@ -163,6 +163,7 @@ TEST(Tee, TheTerminalReadsLikeTheLog) {
         for (const Step& step : c.second)
             ASSERT_TRUE(shows(step)) << step.keys << "\n" << s.screen_text();
         s.send("\r");
+        size_t answered = s.bytes_received();
         log += "1996\n";
         int status = s.wait_exit(TIMEOUT_MS);
         ASSERT_EQ(exit_code(status), 0) << s.screen_text();
@@ -177,11 +178,24 @@ TEST(Tee, TheTerminalReadsLikeTheLog) {
         // whole log, whatever tee brought late
         std::vector<std::string> rows = rows_of(written, c.columns);
         if (rows.size() > 25) rows.erase(rows.begin(), rows.end() - 25);
-        for (int r = 1; r <= 25; ++r) {
-            std::string expected = r <= static_cast<int>(rows.size()) ? rows[r - 1] : "";
-            while (!expected.empty() && expected.back() == ' ') expected.pop_back();
-            EXPECT_EQ(s.row(r), expected) << "row " << r << "\n" << s.screen_text();
-        }
+        rows.resize(25);
+        for (std::string& row : rows)
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+        // tee's last bytes may still be on their way through the pty on a
+        // loaded machine, after every process of the pipe has ended
+        s.wait_for(
+            [&] {
+                for (int r = 1; r <= 25; ++r)
+                    if (s.row(r) != rows[r - 1]) return false;
+                return true;
+            },
+            TIMEOUT_MS);
+        for (int r = 1; r <= 25; ++r)
+            EXPECT_EQ(s.row(r), rows[r - 1]) << "row " << r << "\n"
+                                             << s.screen_text() << "\nLOG[" << written << "]";
+        // zovez sends nothing to the terminal after quorvel (that tee's
+        // late lines would find without their wrap)
+        EXPECT_EQ(s.received().find("\x1b[?7l", answered), std::string::npos);
         EXPECT_EQ(read_file(d.folder / "zovez.txt"), "1996");
         EXPECT_EQ(read_file(d.clock_log).substr(0, 11), "1996-03-15 ");
         pty::expect_given_back(s);
