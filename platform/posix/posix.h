@@ -11,6 +11,17 @@
 
 namespace posix_host {
 
+// Large zeroed arrays of which a run touches little or nothing (buffers,
+// tables of every possible entry) are placed after the rest of the zeroed
+// data, in GCC's large-data section on x86-64, so that the small state that
+// every run touches shares one or two pages and each start faults in fewer.
+// Elsewhere they stay where the compiler puts them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define POSIX_LARGE_DATA __attribute__((section(".lbss")))
+#else
+#define POSIX_LARGE_DATA
+#endif
+
 // Called once by main() before the program runs: finds the mode, the size
 // of the terminal and the cursor on it, and installs the handlers that give
 // the terminal back when a signal ends the program.

@@ -20,28 +20,29 @@ namespace posix_host {
 
 namespace {
 
+// The values first, then the buffers, the one a run fills first leading.
 struct Console {
     uint16_t break_check = 0;
-    bool console_in = false;     // handle 0 is the console input
-    bool console_out[3] = {};    // handle 0, 1 or 2 is the console output
-    char stream_buf[4096] = {};  // the bytes of handle 1 when it is not the screen
-    size_t stream_len = 0;
-    uint8_t line[130] = {};  // a line typed at the console device
-    uint16_t line_length = 0, line_pos = 0;
+    bool console_in = false;                 // handle 0 is the console input
+    bool console_out[3] = {};                // handle 0, 1 or 2 is the console output
+    size_t stream_len = 0;                   // bytes in stream_buf
+    uint16_t line_length = 0, line_pos = 0;  // of `line`
     // A plain terminal (TERM=dumb) that is standard input and standard
     // output and echoes the lines it gives: the line last read from it is
     // on its screen already, so the copy of it that the program writes to
     // its output (for a log, as with any redirected input) is left out once
     // (note_read notes the line, put_stream leaves its copy out).
     bool lines_echoed = false;
-    uint8_t echoed[256] = {};
     uint16_t echoed_length = 0;    // bytes of the line noted
     bool echoed_too_long = false;  // more than `echoed` holds: never left out
     bool echoed_ended = false;     // the line has ended: its copy is awaited
     uint16_t echoed_met = 0;       // bytes of the copy met so far, its CR LF included
+    char stream_buf[4096] = {};    // the bytes of handle 1 when it is not the screen
+    uint8_t line[130] = {};        // a line typed at the console device
+    uint8_t echoed[256] = {};
 };
 
-constinit Console console;
+POSIX_LARGE_DATA constinit Console console;
 
 // The display memory and the BIOS cursor.
 pcscreen::TextScreen& memory = display.memory;

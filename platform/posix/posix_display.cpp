@@ -4,11 +4,12 @@
 // place before a clear or a cursor move has made it known: most programs
 // clear the screen first, and the answer costs a round trip.
 #include "platform/platform.h"
+#include "platform/posix/posix.h"
 #include "platform/posix/posix_screen.h"
 
 namespace posix_host {
 
-constinit Display display;
+POSIX_LARGE_DATA constinit Display display;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "platform/platform.h"
+#include "platform/posix/posix.h"
 #include "platform/posix/posix_cp437.h"
 #include "platform/posix/posix_screen.h"
 #include "platform/posix/posix_text.h"
@@ -19,8 +20,7 @@ namespace {
 
 // What the terminal is known to show, and what the drawing has changed on
 // it. All zero at start but for the cursor and the pen, which are not
-// known (forget_shown, at start). The values first, the two large arrays
-// last, as in the display memory.
+// known (forget_shown, at start). Its two large arrays stand apart.
 struct Drawing {
     int at_row = 0, at_column = 0;  // its cursor (-1: not known)
     int pen = 0;                    // attribute of its pen (-1: not known)
@@ -45,11 +45,13 @@ struct Drawing {
     int echo_column = 0;            // the terminal's column there (-1: not asked yet)
     int echo_at = 0;                // the terminal's cursor, in cells behind the anchor
     int echo_end = 0;               // the cells behind the anchor that were drawn
-    Cell shown[MAX_ROWS * MAX_COLUMNS] = {};
-    char out_buf[1 << 16] = {};
 };
 
 constinit Drawing drawing;
+// What the terminal shows of each cell of the display memory, and the bytes
+// not sent to it yet (drawing.out_len of them).
+POSIX_LARGE_DATA constinit Cell shown[MAX_ROWS * MAX_COLUMNS] = {};
+POSIX_LARGE_DATA constinit char out_buf[1 << 16] = {};
 
 // The display memory and the BIOS cursor.
 pcscreen::TextScreen& memory = display.memory;
@@ -72,15 +74,15 @@ bool looks_same(const Cell& a, const Cell& b) {
 // ---- output buffer ---------------------------------------------------------
 
 void send() {
-    if (drawing.out_len) write_all(terminal.fd, drawing.out_buf, drawing.out_len);
+    if (drawing.out_len) write_all(terminal.fd, out_buf, drawing.out_len);
     drawing.out_len = 0;
 }
 
 namespace {
 
 void put(char c) {
-    if (drawing.out_len == sizeof drawing.out_buf) send();
-    drawing.out_buf[drawing.out_len++] = c;
+    if (drawing.out_len == sizeof out_buf) send();
+    out_buf[drawing.out_len++] = c;
 }
 
 void put(const char* s) {
@@ -130,7 +132,7 @@ void put_glyph(uint8_t ch) {
 
 void forget_shown() {
     // an unknown cell's character and attribute are never looked at
-    memset(drawing.shown, 0, sizeof(Cell) * static_cast<size_t>(memory.rows * memory.columns));
+    memset(shown, 0, sizeof(Cell) * static_cast<size_t>(memory.rows * memory.columns));
     start_drawing();
 }
 
@@ -177,7 +179,7 @@ void before_cell(int c) {
 int rewrite_cost(int r, int c0, int c1) {
     if (drawing.pen < 0 || r >= terminal.rows || c1 >= terminal.columns || c1 > memory.columns)
         return -1;
-    const Cell* s = &drawing.shown[r * memory.columns];
+    const Cell* s = &shown[r * memory.columns];
     int cost = 0;
     for (int c = c0; c < c1; ++c) {
         if (!s[c].known) return -1;
@@ -196,7 +198,7 @@ int forward(int r, int c0, int c1, bool emit) {
     int move = csi_cost(c1 - c0);
     if (rewrite >= 0 && rewrite <= move) {
         if (emit) {
-            const Cell* s = &drawing.shown[r * memory.columns];
+            const Cell* s = &shown[r * memory.columns];
             for (int c = c0; c < c1; ++c) blank(s[c].ch) ? put(' ') : put_glyph(s[c].ch);
         }
         return rewrite;
@@ -304,7 +306,7 @@ void after_glyph(int c) {
 void draw_run(int r, int c0, int c1) {
     move_to(r, c0);
     Cell* m = &memory.cells[r * memory.columns];
-    Cell* s = &drawing.shown[r * memory.columns];
+    Cell* s = &shown[r * memory.columns];
     int c = c0;
     while (c <= c1) {
         if (blank(m[c].ch)) {
@@ -351,7 +353,7 @@ void draw_run(int r, int c0, int c1) {
 constexpr int GAP_SENT = 4;
 
 bool needs_drawing(int i) {
-    return memory.cells[i].known && !looks_same(memory.cells[i], drawing.shown[i]);
+    return memory.cells[i].known && !looks_same(memory.cells[i], shown[i]);
 }
 
 constexpr int MAX_SHIFT = 16;
@@ -370,7 +372,7 @@ int cells_to_draw(int r, int c, const Cell* row) {
 // deleted (n < 0) at column c: the rest of the row moves right or left,
 // and the cells made free are blanks in the pen's background.
 void shifted(int r, int c, int n, Cell* row) {
-    const Cell* s = &drawing.shown[r * memory.columns];
+    const Cell* s = &shown[r * memory.columns];
     Cell free_cell{0x20, static_cast<uint8_t>(drawing.pen < 0 ? 0 : drawing.pen), drawing.pen >= 0};
     for (int i = 0; i < memory.columns; ++i) {
         int from = i < c ? i : i - n;
@@ -389,7 +391,7 @@ void shift_row(int r, int c) {
     for (int i = c; i < memory.columns; ++i)
         if (!memory.cells[r * memory.columns + i].known) return;
     Cell row[MAX_COLUMNS];
-    int best = cells_to_draw(r, c, &drawing.shown[r * memory.columns]);
+    int best = cells_to_draw(r, c, &shown[r * memory.columns]);
     int best_n = 0;
     for (int n = -MAX_SHIFT; n <= MAX_SHIFT; ++n) {
         if (n == 0 || c + (n < 0 ? -n : n) > memory.columns) continue;
@@ -403,7 +405,7 @@ void shift_row(int r, int c) {
     move_to(r, c);
     put_csi(best_n < 0 ? -best_n : best_n, best_n < 0 ? 'P' : '@');
     shifted(r, c, best_n, row);
-    memcpy(&drawing.shown[r * memory.columns], row, sizeof(Cell) * memory.columns);
+    memcpy(&shown[r * memory.columns], row, sizeof(Cell) * memory.columns);
 }
 
 }  // namespace
@@ -422,7 +424,7 @@ namespace {
 void anchor_echo() {
     int cells = memory.rows * memory.columns;
     drawing.echo_from = memory.cursor_row * memory.columns + memory.cursor_column;
-    for (int i = drawing.echo_from; i < cells; ++i) drawing.shown[i] = memory.cells[i];
+    for (int i = drawing.echo_from; i < cells; ++i) shown[i] = memory.cells[i];
     drawing.echo_column = -1;
     drawing.echo_at = drawing.echo_end = 0;
     drawing.echo_unanchored = false;
@@ -511,7 +513,7 @@ void draw_echo(bool place_cursor) {
             drawing.autowrap_off = true;
         }
         blank(m.ch) ? put(' ') : put_glyph(m.ch);
-        drawing.shown[i] = m;
+        shown[i] = m;
         drawing.echo_at = drawing.echo_column + k == terminal.columns - 1 ? k : k + 1;
         if (k + 1 > drawing.echo_end) drawing.echo_end = k + 1;
     }
@@ -654,10 +656,9 @@ namespace {
 // by `lines`: the rows that came in are blanks in `attr`.
 void scroll_shown(int lines, int top, int bottom, uint8_t attr) {
     for (int r = top; r <= bottom; ++r) {
-        Cell* dst = &drawing.shown[r * memory.columns];
+        Cell* dst = &shown[r * memory.columns];
         if (r + lines <= bottom) {
-            memcpy(dst, &drawing.shown[(r + lines) * memory.columns],
-                   sizeof(Cell) * memory.columns);
+            memcpy(dst, &shown[(r + lines) * memory.columns], sizeof(Cell) * memory.columns);
         } else {
             for (int c = 0; c < memory.columns; ++c) dst[c] = Cell{0x20, attr, true};
         }
@@ -694,7 +695,7 @@ void terminal_scroll(int top, int bottom, int lines, uint8_t attr) {
 // `top` down.
 bool any_unknown(int top) {
     for (int i = top * memory.columns; i < memory.rows * memory.columns; ++i)
-        if (!drawing.shown[i].known) return true;
+        if (!shown[i].known) return true;
     return false;
 }
 
@@ -714,7 +715,7 @@ void terminal_erase_below(int top, uint8_t attr) {
         put("\x1b[J");
     }
     for (int i = top * memory.columns; i < memory.rows * memory.columns; ++i)
-        drawing.shown[i] = Cell{0x20, static_cast<uint8_t>(drawing.pen), true};
+        shown[i] = Cell{0x20, static_cast<uint8_t>(drawing.pen), true};
     leave_busy();
 }
 

@@ -84,7 +84,7 @@ struct OpenFile {
     uint8_t access;
     bool at_start;
 };
-OpenFile open_files[0x10000];
+POSIX_LARGE_DATA OpenFile open_files[0x10000];
 
 struct DosError {
     uint16_t code;      // what the service answers

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/posix.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_keyboard.h"
 #include "platform/posix/posix_keys.h"
@@ -32,7 +33,7 @@ struct Keyboard {
     uint8_t second_code = 0;
 };
 
-constinit Keyboard keyboard;
+POSIX_LARGE_DATA constinit Keyboard keyboard;
 
 constexpr int CURSOR_REPLY_MS = 250;
 
