@@ -192,7 +192,8 @@ TEST(Tee, TheTerminalReadsLikeTheLog) {
             TIMEOUT_MS);
         for (int r = 1; r <= 25; ++r)
             EXPECT_EQ(s.row(r), rows[r - 1]) << "row " << r << "\n"
-                                             << s.screen_text() << "\nLOG[" << written << "]";
+                                             << s.screen_text() << "\nthe log:\n"
+                                             << written;
         // zovez sends nothing to the terminal after quorvel (that tee's
         // late lines would find without their wrap)
         EXPECT_EQ(s.received().find("\x1b[?7l", answered), std::string::npos);
