@@ -73,7 +73,7 @@ uint16_t last_error = 0;
 // The current drive, and the current directories of the drives other than
 // C: ("" the root, else the host's names with '\' between).
 char current_letter = 'C';
-constinit Lasting<std::array<std::string, 26>> other_directories;
+POSIX_LARGE_DATA constinit Lasting<std::array<std::string, 26>> other_directories;
 
 // The files this platform opened, by handle, with the access each was
 // opened for, and whether the handle still stands at the start of a regular
@@ -84,7 +84,15 @@ struct OpenFile {
     uint8_t access;
     bool at_start;
 };
-POSIX_LARGE_DATA OpenFile open_files[0x10000];
+// The first handles, those a program uses, lie with the small state; the
+// rest of the 65536 apart.
+constexpr uint16_t FIRST_HANDLES = 32;
+OpenFile first_files[FIRST_HANDLES];
+POSIX_LARGE_DATA OpenFile more_files[0x10000 - FIRST_HANDLES];
+
+OpenFile& open_file_of(uint16_t handle) {
+    return handle < FIRST_HANDLES ? first_files[handle] : more_files[handle - FIRST_HANDLES];
+}
 
 struct DosError {
     uint16_t code;      // what the service answers
@@ -548,13 +556,13 @@ uint16_t adopt(int fd, uint8_t access, bool regular, uint16_t* handle) {
         return fail(ERR_TOO_MANY_OPEN);
     }
     *handle = static_cast<uint16_t>(fd + FIRST_FILE_HANDLE);
-    open_files[*handle] = OpenFile{true, access, regular};
+    open_file_of(*handle) = OpenFile{true, access, regular};
     return ERR_NONE;
 }
 
 // One of this platform's files, or none.
 const uint8_t* access_of(uint16_t handle) {
-    return open_files[handle].open ? &open_files[handle].access : nullptr;
+    return open_file_of(handle).open ? &open_file_of(handle).access : nullptr;
 }
 
 // The drive letter a name goes to.
@@ -890,7 +898,7 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
 
 uint16_t close_file(uint16_t handle) {
     if (!access_of(handle)) return fail(ERR_INVALID_HANDLE);
-    open_files[handle] = OpenFile{};
+    open_file_of(handle) = OpenFile{};
     if (close(fd_of(handle)) != 0 && errno != EINTR) return fail_errno(Where::Handle);
     return ERR_NONE;
 }
@@ -900,11 +908,11 @@ uint16_t seek_file(uint16_t handle, int32_t offset, uint8_t whence, uint32_t* po
     if (whence > 2) return fail(ERR_INVALID_FUNCTION);
     // To the start of a regular file that the handle has not left: there
     // already, as the host would answer.
-    if (whence == 0 && offset == 0 && open_files[handle].at_start) {
+    if (whence == 0 && offset == 0 && open_file_of(handle).at_start) {
         if (position) *position = 0;
         return ERR_NONE;
     }
-    open_files[handle].at_start = false;
+    open_file_of(handle).at_start = false;
     static const int host_whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     off_t at = lseek(fd_of(handle), offset, host_whence[whence]);
     if (at < 0) return fail_errno(Where::Handle);
@@ -919,7 +927,7 @@ uint16_t read_file(uint16_t handle, void* buffer, uint16_t count, uint16_t* done
     const uint8_t* access = access_of(handle);
     if (!access) return fail(ERR_INVALID_HANDLE);
     if (*access == 1) return fail(ERR_ACCESS_DENIED);
-    open_files[handle].at_start = false;
+    open_file_of(handle).at_start = false;
     ssize_t n;
     do n = read(fd_of(handle), buffer, count);
     while (n < 0 && errno == EINTR);
@@ -936,7 +944,7 @@ uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count, uint16_
     const uint8_t* access = access_of(handle);
     if (!access) return fail(ERR_INVALID_HANDLE);
     if (*access == 0) return fail(ERR_ACCESS_DENIED);
-    open_files[handle].at_start = false;
+    open_file_of(handle).at_start = false;
     if (count == 0) {
         // A write of no bytes cuts the file at the position.
         off_t at = lseek(fd_of(handle), 0, SEEK_CUR);
