@@ -294,17 +294,29 @@ private:
     int fd_;
 };
 
-// Opens a host path none of whose components is a symbolic link, as the
-// lookup mostly finds them; ELOOP when one of them is one. A kernel without
-// openat2 (before Linux 5.6) checks the last component alone.
-int open_without_links(const std::string& path, int flags, mode_t mode = 0) {
+// Opens a host path (relative to the folder `at`, as openat takes it) none
+// of whose components is a symbolic link, as the lookup mostly finds them;
+// ELOOP when one of them is one. A kernel without openat2 (before Linux
+// 5.6) checks the last component alone.
+int open_without_links_at(int at, const char* path, int flags, mode_t mode = 0) {
     open_how how = {};
     how.flags = static_cast<uint64_t>(flags);
     how.mode = (flags & O_CREAT) ? mode : 0;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    long fd = syscall(SYS_openat2, at, path, &how, sizeof how);
     if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
-    return open(path.c_str(), flags | O_NOFOLLOW, mode);
+    return openat(at, path, flags | O_NOFOLLOW, mode);
+}
+int open_without_links(const std::string& path, int flags, mode_t mode = 0) {
+    return open_without_links_at(AT_FDCWD, path.c_str(), flags, mode);
+}
+
+// The next entries of an open folder's listing, as getdents64 gives them.
+// Through syscall, which the opens above have already made ready: the
+// listing is read in every run, and this is one library call less to bind
+// at its first use.
+ssize_t read_listing(int dir, char* listing, size_t size) {
+    return syscall(SYS_getdents64, dir, listing, size);
 }
 
 // Whether name `a` comes before `b` in byte order.
@@ -323,7 +335,7 @@ std::optional<std::string> listed_match(int dir, const std::string& component, b
     std::optional<std::string> found;
     bool exact = false;
     alignas(dirent64) char listing[4096];
-    for (ssize_t n; !exact && (n = getdents64(dir, listing, sizeof listing)) > 0;) {
+    for (ssize_t n; !exact && (n = read_listing(dir, listing, sizeof listing)) > 0;) {
         for (ssize_t at = 0; at < n;) {
             const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
             at += entry->d_reclen;
@@ -378,7 +390,7 @@ std::optional<std::string> match(const std::string& folder, const std::string& c
     }
     std::optional<std::string> found;
     alignas(dirent64) char listing[4096];
-    for (ssize_t n; (n = getdents64(dir, listing, sizeof listing)) > 0;) {
+    for (ssize_t n; (n = read_listing(dir, listing, sizeof listing)) > 0;) {
         for (ssize_t at = 0; at < n;) {
             const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
             at += entry->d_reclen;
@@ -849,7 +861,7 @@ uint16_t open_file(const char* name, uint8_t mode, uint16_t* handle) {
         // no link followed; what it is, and whether it may be opened so, is
         // asked of the open file.
         fd = host.folder.get() >= 0
-                 ? openat(host.folder.get(), host.entry.c_str(), flags | O_NOFOLLOW)
+                 ? open_without_links_at(host.folder.get(), host.entry.c_str(), flags)
                  : open_without_links(host.path, flags);
         if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             if (uint16_t e = refusal(st, access)) {
