@@ -383,23 +383,13 @@ std::optional<std::string> match(const std::string& folder, const std::string& c
     for (char& c : capitals) c = dosname::capital(c);
     for (char& c : small) c = lower(c);
     if (capitals != component && there(capitals)) return capitals;
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    if (dir < 0) {
+    Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    if (dir.get() < 0) {
         if (small != component && there(small)) return small;
         return std::nullopt;
     }
-    std::optional<std::string> found;
-    alignas(dirent64) char listing[4096];
-    for (ssize_t n; (n = read_listing(dir, listing, sizeof listing)) > 0;) {
-        for (ssize_t at = 0; at < n;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
-            at += entry->d_reclen;
-            if (!dosname::same_name(component.c_str(), entry->d_name)) continue;
-            if (!found || before(entry->d_name, found->c_str())) found = entry->d_name;
-        }
-    }
-    close(dir);
-    return found;
+    bool listed_regular = false;  // only the name is wanted here
+    return listed_match(dir.get(), component, &listed_regular);
 }
 
 // A DOS name split: its drive, the drive's folder, and the names from the
